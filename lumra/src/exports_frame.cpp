@@ -1,0 +1,3 @@
+#include "lumra.h"
+
+extern "C" void vr3dtst(int32_t* dst, const int32_t* src) { *dst = *src; }
