@@ -51,6 +51,10 @@ int scratchSlotOf(const CatalogueEntry& entry) {
 long scratchSlotOffset(int slot) { return static_cast<long>(slot) * kScratchSlotBytes; }
 
 SliceLoadResult LoadCatalogueSlice(ProgramState& state, int index) {
+  return LoadCatalogueSliceInto(state, index, state.sliceBuffer, state.pixelOffset);
+}
+
+SliceLoadResult LoadCatalogueSliceInto(ProgramState& state, int index, SliceBuffer& destination, int16_t& offset) {
   SliceLoadResult result;
   if (index < 0 || index >= kCatalogueCapacity) return result;
   const CatalogueEntry& entry = state.imageCatalogue.entries[static_cast<size_t>(index)];
@@ -64,7 +68,7 @@ SliceLoadResult LoadCatalogueSlice(ProgramState& state, int index) {
         !readSamples(state.scratchFilePath(), scratchSlotOffset(slot), incoming->data(), kSliceSamples)) {
       return {SliceLoadResult::Outcome::Unreadable, state.scratchFilePath()};
     }
-    state.sliceBuffer = *incoming;
+    destination = *incoming;
     result.outcome = SliceLoadResult::Outcome::Loaded;
   } else {
     switch (entry.matrixSize) {
@@ -73,7 +77,7 @@ SliceLoadResult LoadCatalogueSlice(ProgramState& state, int index) {
         if (!readSamples(entry.filePath, entry.pixelDataOffset, incoming->data(), kSliceSamples)) {
           return {SliceLoadResult::Outcome::Unreadable, entry.filePath};
         }
-        state.sliceBuffer = *incoming;
+        destination = *incoming;
         break;
       }
       case 1024:
@@ -81,23 +85,23 @@ SliceLoadResult LoadCatalogueSlice(ProgramState& state, int index) {
                          state.stagingBuffer1024.size())) {
           return {SliceLoadResult::Outcome::Unreadable, entry.filePath};
         }
-        CropCentre1024(state);
+        cropCentre(state.stagingBuffer1024.data(), 1024, destination.data());
         break;
       case 768:
         if (!readSamples(entry.filePath, entry.pixelDataOffset, state.stagingBuffer768.data(),
                          state.stagingBuffer768.size())) {
           return {SliceLoadResult::Outcome::Unreadable, entry.filePath};
         }
-        CropCentre768(state);
+        cropCentre(state.stagingBuffer768.data(), 768, destination.data());
         break;
       default:
         result.outcome = SliceLoadResult::Outcome::UnsupportedMatrix;
-        state.pixelOffset = entry.rescaleIntercept;
+        offset = entry.rescaleIntercept;
         return result;
     }
     result.outcome = SliceLoadResult::Outcome::Loaded;
   }
-  state.pixelOffset = entry.rescaleIntercept;
+  offset = entry.rescaleIntercept;
   return result;
 }
 
