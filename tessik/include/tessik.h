@@ -116,7 +116,7 @@ TESSIK_EXPORT void var4moveave(float* centre, int32_t span, int32_t win);
 
 /* Allocates an uninitialised block of a*b*c 16-bit elements, keeps it as the library's 16-bit block and
    returns it (NULL when it cannot be had or a*b*c < 0). A second call before shortfree replaces the kept
-   block without freeing the earlier one, which stays the caller's to use. */
+   block without freeing the earlier one, which stays the caller's to use and to release with free(). */
 TESSIK_EXPORT int16_t* shortmalloc(int32_t a, int32_t b, int32_t c);
 /* Frees the kept 16-bit block, if any; a second call frees nothing. */
 TESSIK_EXPORT void shortfree(void);

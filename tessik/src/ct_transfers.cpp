@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "numeric_rules.h"
+#include "vector_clones.h"
 #include "window_mapping.h"
 
 namespace tessik {
@@ -38,6 +39,7 @@ void mapImage(const Sample* src, ptrdiff_t srcRowLength, ptrdiff_t step, uint8_t
 
 }  // namespace
 
+TESSIK_VECTOR_CLONES
 void sliceToPicture(const int16_t* src, uint8_t* dst, int32_t width16, int32_t centre16, int32_t offset16) noexcept {
   const int32_t offset = parameter16(offset16);
   // The sum of two 16-bit values is exact in float, so each sample converts once.
@@ -45,6 +47,7 @@ void sliceToPicture(const int16_t* src, uint8_t* dst, int32_t width16, int32_t c
            [offset](int16_t sample) { return static_cast<float>(sample + offset); });
 }
 
+TESSIK_VECTOR_CLONES
 void floatSliceToPicture(const float* src, uint8_t* dst, int32_t width16, int32_t centre16,
                          int32_t offset16) noexcept {
   const float offset = static_cast<float>(parameter16(offset16));
@@ -79,6 +82,7 @@ void sliceQuarterToPicture2x(const int16_t* src, uint8_t* dst, int32_t width16, 
   }
 }
 
+TESSIK_VECTOR_CLONES
 void imageToPicture(uint8_t* dst, const int16_t* src, int32_t width, int32_t height, int32_t windowWidth,
                     int32_t windowCentre) noexcept {
   if (width <= 0 || height <= 0) return;
@@ -86,6 +90,7 @@ void imageToPicture(uint8_t* dst, const int16_t* src, int32_t width, int32_t hei
            [](int16_t sample) { return static_cast<float>(sample); });
 }
 
+TESSIK_VECTOR_CLONES
 void floatImageToPicture(uint8_t* dst, const float* src, int32_t width, int32_t height, int32_t windowWidth,
                          int32_t windowCentre) noexcept {
   if (width <= 0 || height <= 0) return;
@@ -93,6 +98,7 @@ void floatImageToPicture(uint8_t* dst, const float* src, int32_t width, int32_t 
            [](float sample) { return sample; });
 }
 
+TESSIK_VECTOR_CLONES
 void imageToHalfWidthPicture(uint8_t* dst, const int16_t* src, int32_t width, int32_t height, int32_t windowWidth,
                              int32_t windowCentre) noexcept {
   if (width <= 0 || height <= 0) return;
