@@ -93,11 +93,9 @@ TESSIK_EXPORT void vartwo2itofloat(float* dst, const uint16_t* a, const uint16_t
 /* dst[i] = (a[i] + b[i]) * 0.5, sources signed. */
 TESSIK_EXPORT void vartwo2istofloat(float* dst, const int16_t* a, const int16_t* b, int32_t count);
 /* dst[i] = 16-bit store of the half-up truncation of (a[i] + b[i]) * 0.5 * k, sources unsigned. */
-TESSIK_EXPORT void vartwo2ito2imulconst(uint16_t* dst, const uint16_t* a, const uint16_t* b, float k,
-                                        int32_t count);
+TESSIK_EXPORT void vartwo2ito2imulconst(uint16_t* dst, const uint16_t* a, const uint16_t* b, float k, int32_t count);
 /* As vartwo2ito2imulconst with signed sources and destination. */
-TESSIK_EXPORT void vartwo2isto2imulconst(int16_t* dst, const int16_t* a, const int16_t* b, float k,
-                                         int32_t count);
+TESSIK_EXPORT void vartwo2isto2imulconst(int16_t* dst, const int16_t* a, const int16_t* b, float k, int32_t count);
 /* v = src[i] unsigned; dst[i] = v + 65536 when v < 10000, else v (unwraps 10000..75535). */
 TESSIK_EXPORT void var2tosinglect(float* dst, const uint16_t* src, int32_t count);
 /* dst[i] = 16-bit store of the truncation of src[i] (wraps 65536..75535 back onto 0..9999). */
@@ -148,8 +146,8 @@ TESSIK_EXPORT void dr2strn(uint8_t* dst, const int16_t* src, int32_t width, int3
    outW x outH picture whose stored rows are padded to a multiple of 4 bytes (padding bytes untouched).
    The fourth argument is ignored. The source must hold rows y0..y0+srcH and columns x0..x0+srcW.
    outW, outH, srcW or srcH below 2, or a negative origin, touches nothing. */
-TESSIK_EXPORT void li2bmp(uint8_t* dst, const int16_t* src, int32_t stride, int32_t ignored, int32_t srcW,
-                          int32_t srcH, int32_t x0, int32_t y0, int32_t outW, int32_t outH, int32_t ww, int32_t wc);
+TESSIK_EXPORT void li2bmp(uint8_t* dst, const int16_t* src, int32_t stride, int32_t ignored, int32_t srcW, int32_t srcH,
+                          int32_t x0, int32_t y0, int32_t outW, int32_t outH, int32_t ww, int32_t wc);
 /* Bilinear rotation by angle (radians) about source point (256, 256); points outside repeat the border.
    dst has the size of src and must not overlap it. width or height below 2 touches nothing. */
 TESSIK_EXPORT void imgrota(const int16_t* src, int16_t* dst, int32_t width, int32_t height, float angle);

@@ -1,6 +1,7 @@
 #include "arithmetic.h"
 
 #include <math.h>
+
 #include <cstddef>
 
 #include "numeric_rules.h"
@@ -8,7 +9,9 @@
 namespace tessik {
 
 namespace {
-size_t elements(int32_t count) { return static_cast<size_t>(count); }
+size_t elements(int32_t count) {
+  return static_cast<size_t>(count);
+}
 }  // namespace
 
 void addArrays(float* a, const float* b, int32_t count) noexcept {

@@ -19,6 +19,8 @@ int16_t* allocateShortBlock(int32_t a, int32_t b, int32_t c) noexcept {
   return static_cast<int16_t*>(block);
 }
 
-void releaseShortBlock() noexcept { shortBlockSlot().release(); }
+void releaseShortBlock() noexcept {
+  shortBlockSlot().release();
+}
 
 }  // namespace tessik

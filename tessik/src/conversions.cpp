@@ -7,7 +7,9 @@
 namespace tessik {
 
 namespace {
-size_t elements(int32_t count) { return static_cast<size_t>(count); }
+size_t elements(int32_t count) {
+  return static_cast<size_t>(count);
+}
 
 template <typename Destination, typename Source>
 void scaledAverage(Destination* dst, const Source* a, const Source* b, float k, int32_t count) noexcept {

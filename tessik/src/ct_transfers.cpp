@@ -48,8 +48,7 @@ void sliceToPicture(const int16_t* src, uint8_t* dst, int32_t width16, int32_t c
 }
 
 TESSIK_VECTOR_CLONES
-void floatSliceToPicture(const float* src, uint8_t* dst, int32_t width16, int32_t centre16,
-                         int32_t offset16) noexcept {
+void floatSliceToPicture(const float* src, uint8_t* dst, int32_t width16, int32_t centre16, int32_t offset16) noexcept {
   const float offset = static_cast<float>(parameter16(offset16));
   mapImage(src, kSliceSide, 1, dst, kSliceSide, kSliceSide, kSliceSide, integerWindow(width16, centre16),
            [offset](float sample) { return sample + offset; });
@@ -107,9 +106,9 @@ void imageToHalfWidthPicture(uint8_t* dst, const int16_t* src, int32_t width, in
            [](int16_t sample) { return static_cast<float>(sample); });
 }
 
-void regionToPaddedPicture(uint8_t* dst, const int16_t* src, int32_t stride, int32_t regionWidth,
-                           int32_t regionHeight, int32_t originX, int32_t originY, int32_t outWidth,
-                           int32_t outHeight, int32_t windowWidth, int32_t windowCentre) noexcept {
+void regionToPaddedPicture(uint8_t* dst, const int16_t* src, int32_t stride, int32_t regionWidth, int32_t regionHeight,
+                           int32_t originX, int32_t originY, int32_t outWidth, int32_t outHeight, int32_t windowWidth,
+                           int32_t windowCentre) noexcept {
   // Fewer than two output or region samples per axis divide by zero or read before the region.
   if (outWidth < 2 || outHeight < 2 || regionWidth < 2 || regionHeight < 2 || originX < 0 || originY < 0) return;
   const ptrdiff_t rowLength = outWidth % 4 == 0 ? outWidth : (outWidth / 4) * 4 + 4;

@@ -17,8 +17,8 @@ void floatImageToPicture(uint8_t* dst, const float* src, int32_t width, int32_t 
                          int32_t windowCentre) noexcept;
 void imageToHalfWidthPicture(uint8_t* dst, const int16_t* src, int32_t width, int32_t height, int32_t windowWidth,
                              int32_t windowCentre) noexcept;
-void regionToPaddedPicture(uint8_t* dst, const int16_t* src, int32_t stride, int32_t regionWidth,
-                           int32_t regionHeight, int32_t originX, int32_t originY, int32_t outWidth,
-                           int32_t outHeight, int32_t windowWidth, int32_t windowCentre) noexcept;
+void regionToPaddedPicture(uint8_t* dst, const int16_t* src, int32_t stride, int32_t regionWidth, int32_t regionHeight,
+                           int32_t originX, int32_t originY, int32_t outWidth, int32_t outHeight, int32_t windowWidth,
+                           int32_t windowCentre) noexcept;
 
 }  // namespace tessik

@@ -29,7 +29,11 @@ void li2bmp(uint8_t* dst, const int16_t* src, int32_t stride, int32_t /*ignored*
 void imgrota(const int16_t* src, int16_t* dst, int32_t width, int32_t height, float angle) {
   tessik::rotateImage(src, dst, width, height, angle);
 }
-void ctorgmul(int16_t* p, const int16_t* q, const int16_t* r, float k) { tessik::blendSlices(p, q, r, k); }
-void ctorgmix(int16_t* p, const int16_t* q, const int16_t* r) { tessik::blendSlicesByReference(p, q, r); }
+void ctorgmul(int16_t* p, const int16_t* q, const int16_t* r, float k) {
+  tessik::blendSlices(p, q, r, k);
+}
+void ctorgmix(int16_t* p, const int16_t* q, const int16_t* r) {
+  tessik::blendSlicesByReference(p, q, r);
+}
 
 }  // extern "C"

@@ -8,7 +8,9 @@
 namespace tessik {
 
 namespace {
-size_t elements(int32_t count) { return static_cast<size_t>(count); }
+size_t elements(int32_t count) {
+  return static_cast<size_t>(count);
+}
 }  // namespace
 
 void fillBytes(uint8_t* dst, int32_t value, int32_t count) noexcept {

@@ -15,10 +15,14 @@ inline int32_t truncateToInt32(float x) noexcept {
 }
 
 // Truncation of x + 0.5 (not symmetric: -1.7 gives -1, -0.4 gives 0).
-inline int32_t halfUpTruncate(float x) noexcept { return truncateToInt32(x + 0.5f); }
+inline int32_t halfUpTruncate(float x) noexcept {
+  return truncateToInt32(x + 0.5f);
+}
 
 // Nearest integer, halves away from zero.
-inline int32_t roundToInt32(float x) noexcept { return truncateToInt32(std::roundf(x)); }
+inline int32_t roundToInt32(float x) noexcept {
+  return truncateToInt32(std::roundf(x));
+}
 
 // A 16-bit element keeps the low 16 bits of a 32-bit result.
 inline int16_t store16(int32_t value) noexcept {
@@ -26,6 +30,8 @@ inline int16_t store16(int32_t value) noexcept {
 }
 
 // A parameter documented as 16-bit: its low 16 bits read signed.
-inline int32_t parameter16(int32_t value) noexcept { return store16(value); }
+inline int32_t parameter16(int32_t value) noexcept {
+  return store16(value);
+}
 
 }  // namespace tessik

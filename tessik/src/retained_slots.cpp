@@ -13,6 +13,8 @@ void RetainedSlot::release() noexcept {
   block_ = nullptr;
 }
 
-RetainedSlot& shortBlockSlot() noexcept { return shortBlock; }
+RetainedSlot& shortBlockSlot() noexcept {
+  return shortBlock;
+}
 
 }  // namespace tessik

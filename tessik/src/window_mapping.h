@@ -41,11 +41,12 @@ inline uint8_t mapOpenWindow(float v, float lo, float hi, float range) noexcept 
 }
 
 // The mapping for a window without interior (hi <= lo).
-inline uint8_t mapClosedWindow(float v, float hi) noexcept { return static_cast<uint8_t>(v >= hi ? 255 : 0); }
+inline uint8_t mapClosedWindow(float v, float hi) noexcept {
+  return static_cast<uint8_t>(v >= hi ? 255 : 0);
+}
 
 inline uint8_t mapSample(float v, const WindowBounds& window) noexcept {
-  return window.open() ? mapOpenWindow(v, window.lo, window.hi, window.hi - window.lo)
-                       : mapClosedWindow(v, window.hi);
+  return window.open() ? mapOpenWindow(v, window.lo, window.hi, window.hi - window.lo) : mapClosedWindow(v, window.hi);
 }
 
 }  // namespace tessik

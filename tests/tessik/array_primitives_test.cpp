@@ -154,11 +154,16 @@ TEST(Conversions, FloatToSixteenBitRoundingAndTruncation) {
     int16_t truncated;  // varsingleto2ct, tessiktst2
   };
   const Case cases[] = {
-      {2.5f, 3, 2},          {-2.5f, -3, -2},       {-0.4f, 0, 0},           {-1.7f, -2, -1},
-      {32767.6f, -32768, 32767},                    {75535.0f, 9999, 9999},  {70000.0f, 4464, 4464},
+      {2.5f, 3, 2},
+      {-2.5f, -3, -2},
+      {-0.4f, 0, 0},
+      {-1.7f, -2, -1},
+      {32767.6f, -32768, 32767},
+      {75535.0f, 9999, 9999},
+      {70000.0f, 4464, 4464},
       {-32769.0f, 32767, 32767},
-      {1e20f, -1, -1},       // saturates to INT32_MAX, whose low 16 bits are all ones
-      {-1e20f, 0, 0},        // saturates to INT32_MIN
+      {1e20f, -1, -1},  // saturates to INT32_MAX, whose low 16 bits are all ones
+      {-1e20f, 0, 0},   // saturates to INT32_MIN
       {kNaN, 0, 0},
   };
   for (const Case& c : cases) {
@@ -206,7 +211,7 @@ TEST(TestCalls, CopyOneValue) {
 
 TEST(Averages, CentredAverageSumsTwoHalvesPlusOneTerms) {
   const float values[9] = {100.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 100.0f};
-  const float* centre = values + 4;  // 4.0
+  const float* centre = values + 4;                                          // 4.0
   EXPECT_EQ(var4ave(centre, 4), (2.0f + 3.0f + 4.0f + 5.0f + 6.0f) / 4.0f);  // five terms over four
   EXPECT_EQ(var4ave(centre, 5), 4.0f);
   EXPECT_EQ(var4ave(centre, 3), 4.0f);

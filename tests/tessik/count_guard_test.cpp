@@ -34,11 +34,17 @@ struct Buffers {
     return true;
   }
   template <typename T>
-  T* d() { return reinterpret_cast<T*>(dst); }
+  T* d() {
+    return reinterpret_cast<T*>(dst);
+  }
   template <typename T>
-  T* s1() { return reinterpret_cast<T*>(a); }
+  T* s1() {
+    return reinterpret_cast<T*>(a);
+  }
   template <typename T>
-  T* s2() { return reinterpret_cast<T*>(b); }
+  T* s2() {
+    return reinterpret_cast<T*>(b);
+  }
 };
 
 struct CountedPrimitive {
@@ -65,8 +71,7 @@ const std::vector<CountedPrimitive>& countedPrimitives() {
       {"var4mul", 4, [](B& x, int32_t n) { var4mul(x.d<float>(), x.s1<float>(), n); }},
       {"var4addconst", 4, [](B& x, int32_t n) { var4addconst(x.d<float>(), 1.0f, n); }},
       {"var4mulconst", 4, [](B& x, int32_t n) { var4mulconst(x.d<float>(), 3.0f, n); }},
-      {"vartwosingleave", 4,
-       [](B& x, int32_t n) { vartwosingleave(x.d<float>(), x.s1<float>(), x.s2<float>(), n); }},
+      {"vartwosingleave", 4, [](B& x, int32_t n) { vartwosingleave(x.d<float>(), x.s1<float>(), x.s2<float>(), n); }},
       {"var2addconst", 2, [](B& x, int32_t n) { var2addconst(x.d<int16_t>(), 5, n); }},
       {"var2addconstnz", 2, [](B& x, int32_t n) { var2addconstnz(x.d<int16_t>(), 5, n); }},
       {"var2mulconst", 2, [](B& x, int32_t n) { var2mulconst(x.d<int16_t>(), 0.5f, n); }},
@@ -83,9 +88,7 @@ const std::vector<CountedPrimitive>& countedPrimitives() {
       {"vartwo2istofloat", 4,
        [](B& x, int32_t n) { vartwo2istofloat(x.d<float>(), x.s1<int16_t>(), x.s2<int16_t>(), n); }},
       {"vartwo2ito2imulconst", 2,
-       [](B& x, int32_t n) {
-         vartwo2ito2imulconst(x.d<uint16_t>(), x.s1<uint16_t>(), x.s2<uint16_t>(), 0.25f, n);
-       }},
+       [](B& x, int32_t n) { vartwo2ito2imulconst(x.d<uint16_t>(), x.s1<uint16_t>(), x.s2<uint16_t>(), 0.25f, n); }},
       {"vartwo2isto2imulconst", 2,
        [](B& x, int32_t n) { vartwo2isto2imulconst(x.d<int16_t>(), x.s1<int16_t>(), x.s2<int16_t>(), 0.25f, n); }},
       {"var2tosinglect", 4, [](B& x, int32_t n) { var2tosinglect(x.d<float>(), x.s1<uint16_t>(), n); }},
@@ -93,7 +96,7 @@ const std::vector<CountedPrimitive>& countedPrimitives() {
       // Pictures: the count is the width; one row.
       {"dr2trn", 1, [](B& x, int32_t n) { dr2trn(x.d<uint8_t>(), x.s1<int16_t>(), n, 1, 400, 40); }},
       {"dr4trn", 1, [](B& x, int32_t n) { dr4trn(x.d<uint8_t>(), x.s1<float>(), n, 1, 400, 40); }},
-      {"dr2strn", 1, [](B& x, int32_t n) { dr2strn(x.d<uint8_t>(), x.s1<int16_t>(), 2 * n, 1, 400, 40); }},
+      {"dr2strn", 1, [](B& x, int32_t n) { dr2strn(x.d<uint8_t>(), x.s1<int16_t>(), n > 0 ? 2 * n : n, 1, 400, 40); }},
   };
   return table;
 }

@@ -18,7 +18,9 @@ using tessik_test::kSide;
 
 constexpr uint8_t kUntouched = 0xCD;
 
-std::vector<int16_t> uniformSlice(int16_t value) { return std::vector<int16_t>(kSide * kSide, value); }
+std::vector<int16_t> uniformSlice(int16_t value) {
+  return std::vector<int16_t>(kSide * kSide, value);
+}
 
 std::vector<int16_t> randomSlice(uint32_t seed, int lowest = -32768, int highest = 32767) {
   std::mt19937 generator(seed);
@@ -51,15 +53,27 @@ struct WindowCase {
 
 TEST(Ct2trn, WindowMappingOfSingleSamples) {
   const WindowCase cases[] = {
-      {-160, 400, 40, 0, 0},    {240, 400, 40, 0, 255},  {40, 400, 40, 0, 128},  // 127.5 truncated after + 0.5
-      {239, 400, 40, 0, 254},   {-159, 400, 40, 0, 1},   {-161, 400, 40, 0, 0},
-      {240, 401, 40, 0, 255},   {-160, 401, 40, 0, 0},   {40, 401, 40, 0, 128},   // half is 200, not 200.5
-      {40, 0, 40, 0, 255},      {39, 0, 40, 0, 0},       {41, 0, 40, 0, 255},     // zero width: no division
-      {40, 1, 40, 0, 255},      {39, 1, 40, 0, 0},                                 // half of 1 is 0
-      {40, -400, 40, 0, 255},   {-160, -400, 40, 0, 255}, {-161, -400, 40, 0, 0},  // negative width: hi -160 decides
-      {1064, 400, 40, -1024, 128},                                                 // offset added before mapping
-      {40, 400 + 65536, 40 - 65536, 65536, 128},                                   // only the low 16 bits count
-      {32767, 2, 0, 32767, 255},  {-32768, 2, 0, -32768, 0},                      // sums beyond 16 bits are exact
+      {-160, 400, 40, 0, 0},
+      {240, 400, 40, 0, 255},
+      {40, 400, 40, 0, 128},  // 127.5 truncated after + 0.5
+      {239, 400, 40, 0, 254},
+      {-159, 400, 40, 0, 1},
+      {-161, 400, 40, 0, 0},
+      {240, 401, 40, 0, 255},
+      {-160, 401, 40, 0, 0},
+      {40, 401, 40, 0, 128},  // half is 200, not 200.5
+      {40, 0, 40, 0, 255},
+      {39, 0, 40, 0, 0},
+      {41, 0, 40, 0, 255},  // zero width: no division
+      {40, 1, 40, 0, 255},
+      {39, 1, 40, 0, 0},  // half of 1 is 0
+      {40, -400, 40, 0, 255},
+      {-160, -400, 40, 0, 255},
+      {-161, -400, 40, 0, 0},                     // negative width: hi -160 decides
+      {1064, 400, 40, -1024, 128},                // offset added before mapping
+      {40, 400 + 65536, 40 - 65536, 65536, 128},  // only the low 16 bits count
+      {32767, 2, 0, 32767, 255},
+      {-32768, 2, 0, -32768, 0},  // sums beyond 16 bits are exact
   };
   for (const WindowCase& c : cases) {
     EXPECT_EQ(ct2trnOfOneSample(c.sample, c.ww, c.wc, c.offset), c.expected)
@@ -90,10 +104,10 @@ TEST(Ct2trn, MatchesReferenceForEverySampleValue) {
   struct Window {
     int32_t ww, wc, offset;
   };
-  std::vector<Window> windows = {{400, 40, 0},     {401, 40, 0},          {0, 40, 0},       {1, -1000, 0},
-                                 {2, 0, 0},        {3, 7, 0},             {-400, 40, 0},    {80, 40, -1024},
-                                 {1500, -600, 1024}, {4000, 1000, -32768}, {0xFFFF, 0, 0},  {32767, 0, 0},
-                                 {-32768, 0, 0},   {65535 + 2000, 300, 0}, {350, 50, 32767}};
+  std::vector<Window> windows = {
+      {400, 40, 0},   {401, 40, 0},  {0, 40, 0},      {1, -1000, 0},          {2, 0, 0},
+      {3, 7, 0},      {-400, 40, 0}, {80, 40, -1024}, {1500, -600, 1024},     {4000, 1000, -32768},
+      {0xFFFF, 0, 0}, {32767, 0, 0}, {-32768, 0, 0},  {65535 + 2000, 300, 0}, {350, 50, 32767}};
   std::mt19937 generator(20261216);
   std::uniform_int_distribution<int32_t> any16(-40000, 40000);
   for (int k = 0; k < 12; ++k) windows.push_back({any16(generator), any16(generator), any16(generator)});
@@ -146,11 +160,11 @@ TEST(Ct2trn2x, SamplesAndMeansOfTheRegion) {
   ct2trn2x(slice.data(), picture.data(), 400, 0, 0, 0, 0);  // lo -200, hi 200
   const uint8_t* outputRow0 = picture.data() + (kSide - 1) * kSide;
   const uint8_t* outputRow1 = picture.data() + (kSide - 2) * kSide;
-  EXPECT_EQ(outputRow0[0], tessik_test::referenceMap(0.0f, -200.0f, 200.0f));     // src[0] itself
-  EXPECT_EQ(outputRow0[1], tessik_test::referenceMap(50.5f, -200.0f, 200.0f));    // mean of src[0], src[1]
-  EXPECT_EQ(outputRow1[0], tessik_test::referenceMap(100.5f, -200.0f, 200.0f));   // mean of src[0], src[512]
-  EXPECT_EQ(outputRow1[1], tessik_test::referenceMap(75.5f, -200.0f, 200.0f));    // mean of the four
-  EXPECT_EQ(outputRow0[2], tessik_test::referenceMap(101.0f, -200.0f, 200.0f));   // src[1] itself
+  EXPECT_EQ(outputRow0[0], tessik_test::referenceMap(0.0f, -200.0f, 200.0f));    // src[0] itself
+  EXPECT_EQ(outputRow0[1], tessik_test::referenceMap(50.5f, -200.0f, 200.0f));   // mean of src[0], src[1]
+  EXPECT_EQ(outputRow1[0], tessik_test::referenceMap(100.5f, -200.0f, 200.0f));  // mean of src[0], src[512]
+  EXPECT_EQ(outputRow1[1], tessik_test::referenceMap(75.5f, -200.0f, 200.0f));   // mean of the four
+  EXPECT_EQ(outputRow0[2], tessik_test::referenceMap(101.0f, -200.0f, 200.0f));  // src[1] itself
 }
 
 TEST(Ct2trn2x, MatchesReferenceAtRegionOriginsUpToTheLastValid) {
@@ -159,9 +173,9 @@ TEST(Ct2trn2x, MatchesReferenceAtRegionOriginsUpToTheLastValid) {
   const int origins[][2] = {{0, 0}, {255, 255}, {17, 200}, {255, 0}, {0, 255}, {128, 64}};
   for (const auto& origin : origins) {
     ct2trn2x(slice.data(), picture.data(), 3000, 100, -24, origin[0], origin[1]);
-    EXPECT_EQ(firstDifference(picture, tessik_test::referenceCt2trn2x(slice.data(), 3000, 100, -24, origin[0],
-                                                                      origin[1])),
-              -1)
+    EXPECT_EQ(
+        firstDifference(picture, tessik_test::referenceCt2trn2x(slice.data(), 3000, 100, -24, origin[0], origin[1])),
+        -1)
         << "origin " << origin[0] << "," << origin[1];
   }
   // Origins are 16-bit parameters.
@@ -248,8 +262,8 @@ TEST(Li2bmp, PadsStoredRowsToFourBytesAndLeavesPaddingAlone) {
     std::vector<uint8_t> picture(static_cast<size_t>(rowLength) * c.outH + 8, kUntouched);
     std::vector<uint8_t> expected = picture;
     li2bmp(picture.data(), source.data(), kStride, 12345, c.srcW, c.srcH, c.x0, c.y0, c.outW, c.outH, c.ww, c.wc);
-    tessik_test::referenceLi2bmp(expected.data(), source.data(), kStride, c.srcW, c.srcH, c.x0, c.y0, c.outW,
-                                 c.outH, c.ww, c.wc);
+    tessik_test::referenceLi2bmp(expected.data(), source.data(), kStride, c.srcW, c.srcH, c.x0, c.y0, c.outW, c.outH,
+                                 c.ww, c.wc);
     EXPECT_EQ(firstDifference(picture, expected), -1) << "outW " << c.outW << " outH " << c.outH;
   }
 
@@ -270,7 +284,7 @@ TEST(Li2bmp, SizesTooSmallForInterpolationTouchNothing) {
   struct Case {
     int srcW, srcH, x0, y0, outW, outH;
   };
-  const Case cases[] = {{10, 10, 0, 0, 1, 10}, {10, 10, 0, 0, 10, 1},  {10, 10, 0, 0, 0, 0},   {1, 10, 0, 0, 10, 10},
+  const Case cases[] = {{10, 10, 0, 0, 1, 10}, {10, 10, 0, 0, 10, 1},   {10, 10, 0, 0, 0, 0},   {1, 10, 0, 0, 10, 10},
                         {10, 1, 0, 0, 10, 10}, {10, 10, -1, 0, 10, 10}, {10, 10, 0, -1, 10, 10}};
   for (const Case& c : cases) {
     std::vector<uint8_t> picture(64 * 64, kUntouched);

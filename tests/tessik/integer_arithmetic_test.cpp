@@ -52,15 +52,15 @@ TEST(SixteenBitArithmetic, AddConstantWrapsAndNonNegativeVariantClamps) {
 TEST(SixteenBitArithmetic, MultiplyConstantTruncatesHalfUpAndClamps) {
   auto mul = [](float k) { return [k](int16_t* a) { var2mulconst(a, k, 1); }; };
   runInPlaceCases({
-      {"k 1", mul(1.0f), -3, -2},          // truncation of -2.5
+      {"k 1", mul(1.0f), -3, -2},  // truncation of -2.5
       {"k 1", mul(1.0f), 3, 3},
       {"k 2", mul(2.0f), 20000, 32000},
       {"k 2", mul(2.0f), -20000, -32000},
       {"k 2", mul(2.0f), 16000, 32000},
       {"k 0.5", mul(0.5f), 5, 3},
       {"k 0.5", mul(0.5f), -5, -2},
-      {"k 1.7", mul(1.7f), -1, -1},        // -1.7 + 0.5 truncates to -1
-      {"k 0.4", mul(0.4f), -1, 0},         // -0.4 + 0.5 truncates to 0
+      {"k 1.7", mul(1.7f), -1, -1},         // -1.7 + 0.5 truncates to -1
+      {"k 0.4", mul(0.4f), -1, 0},          // -0.4 + 0.5 truncates to 0
       {"k 1e30", mul(1e30f), 1000, 32000},  // beyond the 32-bit range: saturates, then clamps
       {"k -1e30", mul(-1e30f), 1000, -32000},
       {"k NaN", mul(kNaN), 7, 0},
@@ -70,13 +70,13 @@ TEST(SixteenBitArithmetic, MultiplyConstantTruncatesHalfUpAndClamps) {
 TEST(SixteenBitArithmetic, UnsignedDivisionTruncatesAndStoresLow16Bits) {
   auto div = [](int32_t d) { return [d](int16_t* a) { var2idiv(reinterpret_cast<uint16_t*>(a), d, 1); }; };
   runInPlaceCases({
-      {"d 1", div(1), -1, -1},        // 65535 / 1 stored back as 0xFFFF
-      {"d 2", div(2), -1, 32767},     // read unsigned: 65535 / 2
-      {"d -1", div(-1), -1, 1},       // -65535 keeps its low 16 bits: 1
+      {"d 1", div(1), -1, -1},     // 65535 / 1 stored back as 0xFFFF
+      {"d 2", div(2), -1, 32767},  // read unsigned: 65535 / 2
+      {"d -1", div(-1), -1, 1},    // -65535 keeps its low 16 bits: 1
       {"d 3", div(3), 1000, 333},
-      {"d -3", div(-3), 1000, -333},  // toward zero
+      {"d -3", div(-3), 1000, -333},   // toward zero
       {"d 2", div(2), -25536, 20000},  // 40000 / 2
-      {"d 0", div(0), 1234, 1234},    // no division by zero: untouched
+      {"d 0", div(0), 1234, 1234},     // no division by zero: untouched
   });
 }
 
@@ -84,17 +84,22 @@ TEST(SixteenBitArithmetic, LogarithmAndPowerOfTen) {
   auto log = [](int16_t* a) { var2log(a, 1); };
   auto lin = [](float s, float m) { return [s, m](int16_t* a) { var2lin(a, s, m, 1); }; };
   runInPlaceCases({
-      {"log", log, 0, 0},         {"log", log, -5, 0},       {"log", log, -32768, 0},
-      {"log", log, 1, 0},         {"log", log, 10, 1000},    {"log", log, 1000, 3000},
-      {"log", log, 2, 301},       {"log", log, 32767, 4515},
+      {"log", log, 0, 0},
+      {"log", log, -5, 0},
+      {"log", log, -32768, 0},
+      {"log", log, 1, 0},
+      {"log", log, 10, 1000},
+      {"log", log, 1000, 3000},
+      {"log", log, 2, 301},
+      {"log", log, 32767, 4515},
       {"lin", lin(1000.0f, 1.0f), 3000, 1000},
       {"lin", lin(1000.0f, 1.0f), 1000, 10},
-      {"lin", lin(1000.0f, 1.0f), 4600, 32000},     // 39810 clamps
-      {"lin", lin(1000.0f, -1.0f), 1000, -9},       // half-up truncation of -10
-      {"lin", lin(1000.0f, 1.0f), -1000, 0},        // 0.1
-      {"lin", lin(1000.0f, 2.5f), 0, 3},            // 2.5 + 0.5
-      {"lin", lin(1.0f, 1.0f), 30, 32000},          // 1e30
-      {"lin", lin(0.0f, 1.0f), 0, 0},               // 0 * inf is NaN: converts to 0
+      {"lin", lin(1000.0f, 1.0f), 4600, 32000},  // 39810 clamps
+      {"lin", lin(1000.0f, -1.0f), 1000, -9},    // half-up truncation of -10
+      {"lin", lin(1000.0f, 1.0f), -1000, 0},     // 0.1
+      {"lin", lin(1000.0f, 2.5f), 0, 3},         // 2.5 + 0.5
+      {"lin", lin(1.0f, 1.0f), 30, 32000},       // 1e30
+      {"lin", lin(0.0f, 1.0f), 0, 0},            // 0 * inf is NaN: converts to 0
   });
 }
 

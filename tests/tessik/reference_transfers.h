@@ -9,7 +9,9 @@ namespace tessik_test {
 
 constexpr int kSide = 512;
 
-inline int32_t low16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
+inline int32_t low16(int32_t value) {
+  return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
+}
 
 inline uint8_t referenceMap(float v, float lo, float hi) {
   if (v >= hi) return 255;
@@ -83,18 +85,19 @@ std::vector<uint8_t> referenceGeneralTransfer(const Sample* src, int width, int 
   const float lo = static_cast<float>(wc) - half;
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < outWidth; ++c) {
-      dst[(height - 1 - r) * outWidth + c] =
-          referenceMap(static_cast<float>(src[r * width + c * columnStep]), lo, hi);
+      dst[(height - 1 - r) * outWidth + c] = referenceMap(static_cast<float>(src[r * width + c * columnStep]), lo, hi);
     }
   }
   return dst;
 }
 
-inline int paddedRowLength(int outW) { return outW % 4 == 0 ? outW : (outW / 4) * 4 + 4; }
+inline int paddedRowLength(int outW) {
+  return outW % 4 == 0 ? outW : (outW / 4) * 4 + 4;
+}
 
 // Writes only the outW pixels of each stored row; padding keeps what dst held.
-inline void referenceLi2bmp(uint8_t* dst, const int16_t* src, int stride, int srcW, int srcH, int x0, int y0,
-                            int outW, int outH, int32_t ww, int32_t wc) {
+inline void referenceLi2bmp(uint8_t* dst, const int16_t* src, int stride, int srcW, int srcH, int x0, int y0, int outW,
+                            int outH, int32_t ww, int32_t wc) {
   const int rowLength = paddedRowLength(outW);
   const float hi = static_cast<float>(wc) + static_cast<float>(ww) * 0.5f;
   const float lo = static_cast<float>(wc) - static_cast<float>(ww) * 0.5f;

@@ -103,11 +103,11 @@ struct BlendCase {
 
 TEST(Ctorgmul, BlendRoundsHalvesAwayFromZeroAndWraps) {
   const BlendCase cases[] = {
-      {100, 50, 70, 0.0f, 100},        // k 0 keeps p
-      {5, 100, 200, 1.0f, 300},        // k 1 sums q and r
-      {1, 0, 0, 0.5f, 1},              // 0.5 rounds up
-      {-1, 0, 0, 0.5f, -1},            // -0.5 rounds down
-      {10, 21, 0, 0.5f, 16},           // 10.5 + 5 = 15.5 -> 16
+      {100, 50, 70, 0.0f, 100},             // k 0 keeps p
+      {5, 100, 200, 1.0f, 300},             // k 1 sums q and r
+      {1, 0, 0, 0.5f, 1},                   // 0.5 rounds up
+      {-1, 0, 0, 0.5f, -1},                 // -0.5 rounds down
+      {10, 21, 0, 0.5f, 16},                // 10.5 + 5 = 15.5 -> 16
       {30000, 30000, 30000, 0.5f, -20536},  // 45000 keeps its low 16 bits
       {0, 1000, -1000, 0.25f, 0},
   };
@@ -127,11 +127,11 @@ TEST(Ctorgmix, WeightFollowsTheReferenceSlice) {
     int16_t expected;  // with p = -1000 and q = 1000
   };
   const MixCase cases[] = {
-      {-1000, -1000}, {500, -1000}, {624, -1000},   // below the rise: p kept
-      {799, 0},                                        // half way up
-      {974, 1000}, {1100, 1000}, {1224, 1000},       // plateau: q copied
-      {1424, 0},                                       // half way down
-      {1624, -1000}, {1625, -1000}, {32767, -1000},  // beyond the fall: p kept
+      {-1000, -1000}, {500, -1000},  {624, -1000},    // below the rise: p kept
+      {799, 0},                                       // half way up
+      {974, 1000},    {1100, 1000},  {1224, 1000},    // plateau: q copied
+      {1424, 0},                                      // half way down
+      {1624, -1000},  {1625, -1000}, {32767, -1000},  // beyond the fall: p kept
   };
   for (const MixCase& c : cases) {
     std::vector<int16_t> p(kSide * kSide, -1000);
