@@ -134,7 +134,7 @@ TEST(Ct4trn, MatchesReferenceAndMapsNonFiniteSamples) {
   }
   ct4trn(slice.data(), picture.data(), 400, 40, 0);
   EXPECT_EQ(picture[(kSide - 1) * kSide + 0], 128);
-  ct4trn(slice.data(), picture.data(), 400, 40, -80);  // offset -80 in float: -40.5 - 80 = -120.5 -> 31.something
+  ct4trn(slice.data(), picture.data(), 400, 40, -80);  // the offset is added in float: -40.5 - 80 = -120.5
   EXPECT_EQ(picture[(kSide - 1) * kSide + 1], tessik_test::referenceMap(-120.5f, -160.0f, 240.0f));
 
   // Values a window cannot place: NaN maps to 0 (it fails both bound tests), infinities to the ends.
