@@ -38,8 +38,13 @@ TEST(SliceGestures, RegionMoveStopsWhereItStillFits) {
   EXPECT_TRUE(moveRegion(shapes, 26, 485));
   EXPECT_FALSE(moveRegion(shapes, 25, 300));
   EXPECT_FALSE(moveRegion(shapes, 300, 486));
+  EXPECT_FALSE(moveRegion(shapes, 486, 300));
+  EXPECT_FALSE(moveRegion(shapes, 300, 25));
   EXPECT_EQ(shapes.outline.left, 1.0f);
   EXPECT_EQ(shapes.outline.top, 460.0f);
+  EXPECT_TRUE(moveRegion(shapes, 485, 26));
+  EXPECT_EQ(shapes.outline.left, 460.0f);
+  EXPECT_EQ(shapes.outline.top, 1.0f);
 }
 
 TEST(SliceGestures, TopLeftHandleLimits) {
