@@ -79,6 +79,28 @@ class ComparisonViewerTest : public QObject {
     }
   }
 
+  void oneEntryScrollDoesNothingButDualShowsIt() {
+    program->addSlice("U0001.raw", std::vector<int16_t>(512 * 512, 60), -20);
+    viewer().catalogueRangeChanged();
+    openViewer();
+    ComparisonWindow& window = viewerWindow();
+    QCOMPARE(kestrave::testing::grey(window.picture().surface(), 100, 100),
+             int(kestrave::testing::referenceWindowByte(40, 500, 30)));
+    // Typed into the viewer's box: nothing changes until a redraw, and with one entry
+    // neither the scroll bar nor ">>" redraws; the drag starts from the window in use.
+    window.widthBox().setText(QStringLiteral("10"));
+    window.scroll().setValue(0);
+    QCOMPARE(viewer().settings().compareWidth, int16_t{500});
+    viewerButton("FFIMG")->click();
+    QCOMPARE(viewer().settings().compareWidth, int16_t{500});
+    QTest::mousePress(&window.picture(), Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(&window.picture(), QPoint(101, 100));
+    QTest::mouseRelease(&window.picture(), Qt::RightButton, Qt::NoModifier, QPoint(101, 100));
+    QCOMPARE(viewer().settings().compareWidth, int16_t{501});
+    QCOMPARE(kestrave::testing::grey(window.picture().surface(), 200, 200),
+             int(kestrave::testing::referenceWindowByte(40, 501, 30)));
+  }
+
   void rightDragChangesOnlyTheViewersWindow() {
     program->addSlice("R0001.raw", kestrave::testing::rampSlice());
     program->control<QPushButton>("ABDOBTN2")->click();  // main 400 / 40

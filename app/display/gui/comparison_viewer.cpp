@@ -8,7 +8,8 @@ ComparisonViewer::ComparisonViewer(frame::ProgramState& state, frame::TessikLibr
                                    frame::OperatorDialogs& dialogs, MainViewAccess main, QWidget* mainWindow)
     : QObject(mainWindow), state_(state), tessik_(tessik), dialogs_(dialogs), main_(main), mainWindow_(mainWindow) {}
 
-ComparisonViewer::~ComparisonViewer() = default;
+// The window refers to the settings held here, so it goes first.
+ComparisonViewer::~ComparisonViewer() { delete window_.data(); }
 
 ComparisonWindow& ComparisonViewer::window() {
   if (window_.isNull()) {
