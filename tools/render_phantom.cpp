@@ -2,7 +2,6 @@
 //   render_phantom OUTPUT.png [--volume FILE.dat] [--spin DEG] [--tilt DEG] [--rotation DEG]
 //                  [--low CT] [--high CT] [--size PIXELS] [--zoom Z]
 #include <QImage>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,14 +51,22 @@ int main(int argc, char** argv) {
       return 2;
     }
     const char* value = argv[++i];
-    if (!std::strcmp(argv[i - 1], "--volume")) volumePath = value;
-    else if (!std::strcmp(argv[i - 1], "--spin")) spin = std::strtof(value, nullptr);
-    else if (!std::strcmp(argv[i - 1], "--tilt")) tilt = std::strtof(value, nullptr);
-    else if (!std::strcmp(argv[i - 1], "--rotation")) rotation = std::strtof(value, nullptr);
-    else if (!std::strcmp(argv[i - 1], "--low")) low = std::strtof(value, nullptr);
-    else if (!std::strcmp(argv[i - 1], "--high")) high = std::strtof(value, nullptr);
-    else if (!std::strcmp(argv[i - 1], "--zoom")) zoom = std::strtof(value, nullptr);
-    else if (!std::strcmp(argv[i - 1], "--size")) size = std::atoi(value);
+    if (!std::strcmp(argv[i - 1], "--volume"))
+      volumePath = value;
+    else if (!std::strcmp(argv[i - 1], "--spin"))
+      spin = std::strtof(value, nullptr);
+    else if (!std::strcmp(argv[i - 1], "--tilt"))
+      tilt = std::strtof(value, nullptr);
+    else if (!std::strcmp(argv[i - 1], "--rotation"))
+      rotation = std::strtof(value, nullptr);
+    else if (!std::strcmp(argv[i - 1], "--low"))
+      low = std::strtof(value, nullptr);
+    else if (!std::strcmp(argv[i - 1], "--high"))
+      high = std::strtof(value, nullptr);
+    else if (!std::strcmp(argv[i - 1], "--zoom"))
+      zoom = std::strtof(value, nullptr);
+    else if (!std::strcmp(argv[i - 1], "--size"))
+      size = std::atoi(value);
     else {
       std::fprintf(stderr, "unknown option %s\n", argv[i - 1]);
       return 2;
@@ -103,7 +110,8 @@ int main(int argc, char** argv) {
   vr3dz1ms(picture.data(), volume.data(), colours.data(), kVolumeSide, kVolumeSide, kVolumeSide, size, size, low, high,
            spin * degrees, tilt * degrees, rotation * degrees, view.data(), 0.35f, material, 8);
   for (int row = 0; row < size; ++row)
-    std::memcpy(image.scanLine(row), picture.data() + static_cast<size_t>(row) * size * 4, static_cast<size_t>(size) * 4);
+    std::memcpy(image.scanLine(row), picture.data() + static_cast<size_t>(row) * size * 4,
+                static_cast<size_t>(size) * 4);
   if (!image.save(QString::fromLocal8Bit(output), "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", output);
     return 1;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "gradient_shading.h"
 #include "empty_space.h"
+#include "gradient_shading.h"
 #include "kestrave/worker_fan_out.h"
 #include "ray_caster.h"
 
@@ -69,8 +69,8 @@ struct DepthRule {
 
 void renderDepth(const DepthRenderArguments& a) {
   if (a.workers <= 0) return;
-  RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1,
-                          a.a2, a.a3);
+  RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
+                    a.a3);
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
   frame.emptySpace = &emptySpace;
   DepthRule rule;

@@ -1,3 +1,5 @@
 #include "lumra.h"
 
-extern "C" void vr3dtst(int32_t* dst, const int32_t* src) { *dst = *src; }
+extern "C" void vr3dtst(int32_t* dst, const int32_t* src) {
+  *dst = *src;
+}

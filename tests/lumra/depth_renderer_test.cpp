@@ -68,7 +68,9 @@ struct ReferenceCase {
   int workers;
 };
 
-void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReferenceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DepthMatchesReference : public ::testing::TestWithParam<ReferenceCase> {};
 
@@ -91,14 +93,13 @@ TEST_P(DepthMatchesReference, ByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Views, DepthMatchesReference,
-    ::testing::Values(ReferenceCase{"front", 40, 40, 40, 0, 0, 0, 1, 0, 0, 0.0875f, -0.268f, 150, 400, 8},
-                      ReferenceCase{"softTissue", 40, 33, 41, 0, 0, 0, 1, 0, 0, 0, 0, -200, 100, 1},
-                      ReferenceCase{"spinTilt", 48, 48, 48, 0.5235988f, 0.3490659f, 0, 1, 0, 0, 0.0875f, -0.268f,
-                                    150, 400, 8},
-                      ReferenceCase{"allAngles", 40, 36, 30, 1.1f, -0.7f, 0.4f, 1, 0, 0, -0.3f, 0.2f, -300, 300, 3},
-                      ReferenceCase{"zoomPan", 40, 32, 32, 2.6f, 0.2f, -1.3f, 0.55f, 3.5f, -4.25f, 0.4f, 0.1f,
-                                    -500, 600, 2},
-                      ReferenceCase{"behind", 32, 32, 32, 3.14159265f, 0, 0, 1.3f, -2, 1, 0, 0, 100, 1200, 5}),
+    ::testing::Values(
+        ReferenceCase{"front", 40, 40, 40, 0, 0, 0, 1, 0, 0, 0.0875f, -0.268f, 150, 400, 8},
+        ReferenceCase{"softTissue", 40, 33, 41, 0, 0, 0, 1, 0, 0, 0, 0, -200, 100, 1},
+        ReferenceCase{"spinTilt", 48, 48, 48, 0.5235988f, 0.3490659f, 0, 1, 0, 0, 0.0875f, -0.268f, 150, 400, 8},
+        ReferenceCase{"allAngles", 40, 36, 30, 1.1f, -0.7f, 0.4f, 1, 0, 0, -0.3f, 0.2f, -300, 300, 3},
+        ReferenceCase{"zoomPan", 40, 32, 32, 2.6f, 0.2f, -1.3f, 0.55f, 3.5f, -4.25f, 0.4f, 0.1f, -500, 600, 2},
+        ReferenceCase{"behind", 32, 32, 32, 3.14159265f, 0, 0, 1.3f, -2, 1, 0, 0, 100, 1200, 5}),
     [](const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
 
 // Small objects in a large empty volume: rays cross long runs of air and skip over them in leaps,
@@ -129,8 +130,8 @@ TEST(DepthRenderer, SparseVolumeMatchesReferenceFromManyDirections) {
 // Only a ray running along +y meets the opaque box first and ends there without any of the back box's colour.
 TEST(DepthRenderer, FrontViewLooksAlongPlusYWithColumnsOnXAndRowsOnZ) {
   Volume volume(32, 32, 32, -1000);
-  volume.box(6, 12, 8, 12, 16, 27, 1000);   // opaque: alpha 1
-  volume.box(6, 12, 20, 24, 16, 27, 250);   // alpha (250 - 0) / 1000 = 0.25
+  volume.box(6, 12, 8, 12, 16, 27, 1000);  // opaque: alpha 1
+  volume.box(6, 12, 20, 24, 16, 27, 250);  // alpha (250 - 0) / 1000 = 0.25
   Settings s;
   s.low = 0.0f;
   s.high = 1000.0f;
