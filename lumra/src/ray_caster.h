@@ -8,13 +8,13 @@
 //   int sampleCount(frame) const
 //   Point3 samplePosition(frame, Ray&, step) const      (may advance state kept in the ray)
 //   float sampleValue(frame, ray, Point3) const
-// A rule may set the frame's emptySpace map only when its sample value is the interpolated volume at the
-// sample position, consecutive samples lie at most one sample apart on each axis, and a position does not
-// depend on the samples before it (leaps skip samplePosition calls).
 //   bool shade(frame, Point3, float& factor) const      false: no surface, the sample adds nothing
-//   float weight(factor, alpha, T, ray, step) const     the share of the sample's colour
+//   float weight(factor, alpha, T, ray, step) const     the share of the sample's colour (light factors go here)
 //   void store(uint8_t* pixel, const RaySums&) const    byte conversion and pixel size
 //   static constexpr int kBytesPerPixel
+// A renderer may set the frame's emptySpace map only when its sample value is the interpolated volume at the
+// sample position, consecutive samples lie at most one sample apart on each axis, and a position does not
+// depend on the samples before it (leaps skip samplePosition calls).
 
 #include <cstddef>
 #include <cstdint>
