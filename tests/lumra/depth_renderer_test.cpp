@@ -162,8 +162,8 @@ TEST(DepthRenderer, ZoomAndPanMoveTheFieldOfView) {
   s.low = 0.0f;
   s.high = 1000.0f;
   s.workers = 1;
-  // Column 0 looks at u = -16 * zoom + pan; a pan of +8 with zoom 0.5 puts the box centre (x = 16) at u = 0
-  // -> column (0 + 8) / 0.5 ... i.e. u = (c - 16) * 0.5 + 8 = 0 at c = 0.
+  // With W = nx, u = (c - 16) * zoom + pan: zoom 0.5 and pan 8 put the box centre (x = 16, u = 0) in
+  // column 0, and column 20 at x = 26, beyond the box.
   s.view = lumra_test::viewParams(0.0f, 0.0f, 0.5f, 8.0f, 0.0f);
   const std::vector<uint8_t> panned = render(volume, 32, 32, s);
   const std::vector<uint8_t> expected = renderReference(volume, 32, 32, s);
