@@ -44,6 +44,9 @@ struct DepthRule {
   }
   // Integer depths -floor(ny/2) .. floor(ny/2) - 1.
   int sampleCount(const RenderFrame& f) const { return (f.ny / 2) * 2; }
+  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
+    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.ny / 2), 1.0, first, end);
+  }
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     const float depth = static_cast<float>(step - f.ny / 2);
     return f.rotation.map(ray.u, ray.v, depth, f.halfX, f.halfY, f.halfZ);

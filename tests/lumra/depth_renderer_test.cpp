@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include "lumra.h"
@@ -123,6 +124,32 @@ TEST(DepthRenderer, SparseVolumeMatchesReferenceFromManyDirections) {
     const std::vector<uint8_t> slow = renderReference(volume, 45, 45, s);
     EXPECT_FALSE(colourBytesAllZero(slow));
     EXPECT_EQ(fast, slow) << a[0] << " " << a[1] << " " << a[2];
+  }
+}
+
+// Content up to every face and faint opacity: each ray composites every sample it meets, so a sample lost or
+// gained at the volume's edges changes the picture.
+TEST(DepthRenderer, FilledVolumeMatchesReferenceUpToTheFaces) {
+  Volume volume(36, 40, 32, 0);
+  std::mt19937 random(17);
+  for (int16_t& sample : volume.samples) sample = static_cast<int16_t>(static_cast<int>(random() % 2000) - 400);
+  Settings s;
+  s.low = 0.0f;
+  s.high = 30000.0f;
+  s.workers = 2;
+  const float views[][6] = {{0, 0, 0, 1, 0, 0},
+                            {0.6f, 0.3f, 0, 1, 0, 0},
+                            {1.5707964f, 0, 0, 1, 0, 0},
+                            {-2.3f, 1.1f, 0.7f, 1.2f, 2, -3},
+                            {0.05f, -0.04f, 0.02f, 0.8f, 0, 0}};
+  for (const auto& view : views) {
+    s.a1 = view[0];
+    s.a2 = view[1];
+    s.a3 = view[2];
+    s.view = lumra_test::viewParams(0.1f, 0.2f, view[3], view[4], view[5]);
+    const std::vector<uint8_t> slow = renderReference(volume, 37, 34, s);
+    EXPECT_FALSE(colourBytesAllZero(slow));
+    EXPECT_EQ(render(volume, 37, 34, s), slow) << view[0] << " " << view[1] << " " << view[2];
   }
 }
 
