@@ -153,7 +153,7 @@ TEST(DepthRenderer, FilledVolumeMatchesReferenceUpToTheFaces) {
   }
 }
 
-// Two opaque-ish boxes on the same footprint: a fully opaque one near y = 0 and a half-opaque one behind it.
+// Two boxes on the same footprint: a fully opaque one near y = 0 and a faint one (alpha 0.25) behind it.
 // Only a ray running along +y meets the opaque box first and ends there without any of the back box's colour.
 TEST(DepthRenderer, FrontViewLooksAlongPlusYWithColumnsOnXAndRowsOnZ) {
   Volume volume(32, 32, 32, -1000);
