@@ -211,6 +211,25 @@ class RegionGesturesTest : public QObject {
              QStringLiteral("Ave=0.00 Center=70 max=-9999 mini=9999 SD=0.00 20x 20pixels -45 200"));
   }
 
+  void overARenderedPictureOnlyTheRegionMoves() {
+    program->addSlice("A0001.raw", uniform(40));
+    program->window->displayCommands().IMGDSP(0);
+    program->state().displayMode = 1;
+    QWidget* picture = &program->window->picture();
+    QTest::mousePress(picture, Qt::LeftButton, Qt::NoModifier, QPoint(265, 265));
+    QTest::mouseMove(picture, QPoint(200, 150));
+    QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+    QCOMPARE(regionText(program->state().roiRect), QStringLiteral("175,125,50,50"));
+    QCOMPARE(program->window->windowTitle(), QStringLiteral(" 50x 50pixels"));  // not measured
+    // The right button does not drag the slice window there.
+    QTest::mousePress(picture, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(picture, QPoint(200, 200));
+    QTest::mouseRelease(picture, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+    QCOMPARE(program->state().windowWidth, int16_t{500});
+    QCOMPARE(program->state().windowLevel, int16_t{30});
+    QCOMPARE(program->window->windowTitle(), QStringLiteral(" 50x 50pixels"));
+  }
+
   void sliceChangeRefreshesShortResultUpTo128() {
     program->addSlice("A0001.raw", uniform(100));
     program->addSlice("A0002.raw", uniform(300), -1000);
