@@ -102,7 +102,9 @@ TEST_F(SliceLoaderTest, SlotNumbersComeFromTheLastFourCharacters) {
   for (const Case& c : cases) {
     e.fileName = c.name;
     EXPECT_EQ(namesScratchSlot(e), c.scratch) << c.name;
-    if (c.scratch) EXPECT_EQ(scratchSlotOf(e), c.slot) << c.name;
+    if (c.scratch) {
+      EXPECT_EQ(scratchSlotOf(e), c.slot) << c.name;
+    }
   }
 }
 

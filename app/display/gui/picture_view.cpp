@@ -1,6 +1,7 @@
 #include "display/gui/picture_view.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -15,8 +16,7 @@ QFont overlayFont() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setStyleHint(QFont::Monospace);
   font.setPointSize(9);
-  QFontMetrics metrics(font);
-  int pixelSize = metrics.height();
+  int pixelSize = QFontInfo(font).pixelSize();
   while (QFontMetrics(font).horizontalAdvance(QString(80, QLatin1Char('0'))) > PictureView::kSide && pixelSize > 8) {
     font.setPixelSize(--pixelSize);
   }
