@@ -3,14 +3,13 @@
 // and overlaid with its text line.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QScrollBar>
-
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "frame/gui/main_window.h"
 #include "frame/number_conventions.h"
@@ -26,7 +25,9 @@ class SilentDialogs : public kestrave::frame::OperatorDialogs {
   std::string saveFileDialog(const std::string&) override { return {}; }
 };
 
-std::string programFolder() { return std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/"; }
+std::string programFolder() {
+  return std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/";
+}
 
 constexpr int kEntries = 16;
 

@@ -31,7 +31,8 @@ void verifyPictureShowsSlice(ProgramUnderTest& program) {
       int ct = state.sliceBuffer[static_cast<size_t>(y) * 512 + x] + state.pixelOffset;
       int expected = referenceWindowByte(ct, state.windowWidth, state.windowLevel);
       if (grey(surface, x, y) != expected || surface.pixel(x, y) != qRgb(expected, expected, expected)) {
-        QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, expected %4").arg(x).arg(y).arg(grey(surface, x, y)).arg(expected)));
+        QFAIL(qPrintable(
+            QStringLiteral("pixel %1,%2 is %3, expected %4").arg(x).arg(y).arg(grey(surface, x, y)).arg(expected)));
       }
     }
   }
@@ -88,33 +89,59 @@ void MainWindowTest::startupSetsCaptionBoxesAndControls() {
     const char* text;
   };
   const Expected controls[] = {
-      {"DSORT", "QPushButton", "Read"},         {"Command3", "QPushButton", "1-File"},
-      {"RAWRD", "QPushButton", "RawRead"},      {"Label1", "QLabel", "0"},
-      {"PRVSR", "QPushButton", "<<"},           {"NXTSR", "QPushButton", ">>"},
-      {"OP1_0", "QRadioButton", "FileName"},    {"OP1_1", "QRadioButton", "SlicePos"},
-      {"OP1_2", "QRadioButton", "PatName"},     {"OP1_3", "QRadioButton", "Kernel"},
-      {"SRSORTCK", "QCheckBox", "Series"},      {"ORDER", "QCheckBox", "Order"},
-      {"CLRIMG", "QPushButton", "Clear"},       {"Label3", "QLabel", "WW"},
-      {"Label4", "QLabel", "WL"},               {"WWSET", "QPushButton", "WW"},
-      {"HEADBTN", "QPushButton", "Head"},       {"ABDOBTN2", "QPushButton", "Abdo2"},
-      {"CHESTBTN", "QPushButton", "Chest"},     {"BONEBTN", "QPushButton", "Bone"},
-      {"MEMOWWCK", "QCheckBox", ""},            {"SHIFTCK", "QCheckBox", "Shift   Mag."},
-      {"VRROTACK", "QCheckBox", "rota."},       {"ROIS_0", "QRadioButton", "256roi"},
-      {"ROIS_1", "QRadioButton", "128roi"},     {"ROIS_2", "QRadioButton", "64 roi"},
-      {"DUALBTN", "QPushButton", "Dual"},       {"VOLMAKEBTN", "QPushButton", "Volmake"},
-      {"VOLSAVEBTN", "QPushButton", "Vol save"}, {"PARAMSLBTN", "QPushButton", "Param."},
-      {"COLORBTN", "QPushButton", "Color"},     {"SIKI1TX", "QLineEdit", "-950"},
-      {"SIKI2TX", "QLineEdit", "400"},          {"RSHADETX", "QLineEdit", "0.7"},
-      {"ANGXTX", "QLineEdit", "5"},             {"ANGYTX", "QLineEdit", "-10"},
-      {"ANGXWTX", "QLineEdit", "30"},           {"ANGYWTX", "QLineEdit", "30"},
-      {"SPCL0TX", "QLineEdit", "60"},           {"SPCL1TX", "QLineEdit", "0.9"},
-      {"SPCL2TX", "QLineEdit", "0.3"},          {"Label2", "QLabel", "Specula"},
+      {"DSORT", "QPushButton", "Read"},
+      {"Command3", "QPushButton", "1-File"},
+      {"RAWRD", "QPushButton", "RawRead"},
+      {"Label1", "QLabel", "0"},
+      {"PRVSR", "QPushButton", "<<"},
+      {"NXTSR", "QPushButton", ">>"},
+      {"OP1_0", "QRadioButton", "FileName"},
+      {"OP1_1", "QRadioButton", "SlicePos"},
+      {"OP1_2", "QRadioButton", "PatName"},
+      {"OP1_3", "QRadioButton", "Kernel"},
+      {"SRSORTCK", "QCheckBox", "Series"},
+      {"ORDER", "QCheckBox", "Order"},
+      {"CLRIMG", "QPushButton", "Clear"},
+      {"Label3", "QLabel", "WW"},
+      {"Label4", "QLabel", "WL"},
+      {"WWSET", "QPushButton", "WW"},
+      {"HEADBTN", "QPushButton", "Head"},
+      {"ABDOBTN2", "QPushButton", "Abdo2"},
+      {"CHESTBTN", "QPushButton", "Chest"},
+      {"BONEBTN", "QPushButton", "Bone"},
+      {"MEMOWWCK", "QCheckBox", ""},
+      {"SHIFTCK", "QCheckBox", "Shift   Mag."},
+      {"VRROTACK", "QCheckBox", "rota."},
+      {"ROIS_0", "QRadioButton", "256roi"},
+      {"ROIS_1", "QRadioButton", "128roi"},
+      {"ROIS_2", "QRadioButton", "64 roi"},
+      {"DUALBTN", "QPushButton", "Dual"},
+      {"VOLMAKEBTN", "QPushButton", "Volmake"},
+      {"VOLSAVEBTN", "QPushButton", "Vol save"},
+      {"PARAMSLBTN", "QPushButton", "Param."},
+      {"COLORBTN", "QPushButton", "Color"},
+      {"SIKI1TX", "QLineEdit", "-950"},
+      {"SIKI2TX", "QLineEdit", "400"},
+      {"RSHADETX", "QLineEdit", "0.7"},
+      {"ANGXTX", "QLineEdit", "5"},
+      {"ANGYTX", "QLineEdit", "-10"},
+      {"ANGXWTX", "QLineEdit", "30"},
+      {"ANGYWTX", "QLineEdit", "30"},
+      {"SPCL0TX", "QLineEdit", "60"},
+      {"SPCL1TX", "QLineEdit", "0.9"},
+      {"SPCL2TX", "QLineEdit", "0.3"},
+      {"Label2", "QLabel", "Specula"},
       {"VRPRMLBL", "QLabel", "angx  angy angxw angyw   rs           0       1      2      CT1     CT2"},
-      {"VRBTN", "QPushButton", "VR"},           {"VOLRSTRBTN", "QPushButton", "Restore"},
-      {"ANGSPCFYBTN", "QPushButton", "Ang"},    {"FRONTBTN", "QPushButton", "front"},
-      {"BACKBTN", "QPushButton", "back"},       {"LUMRAHQCK", "QCheckBox", "Photo Real"},
-      {"RMAGTX", "QLineEdit", "1.0"},           {"ROICUTBTN", "QPushButton", "cut roi"},
-      {"CUTTOORGBTN", "QPushButton", "to mem"}, {"ANGFIXCK", "QCheckBox", "fix"},
+      {"VRBTN", "QPushButton", "VR"},
+      {"VOLRSTRBTN", "QPushButton", "Restore"},
+      {"ANGSPCFYBTN", "QPushButton", "Ang"},
+      {"FRONTBTN", "QPushButton", "front"},
+      {"BACKBTN", "QPushButton", "back"},
+      {"LUMRAHQCK", "QCheckBox", "Photo Real"},
+      {"RMAGTX", "QLineEdit", "1.0"},
+      {"ROICUTBTN", "QPushButton", "cut roi"},
+      {"CUTTOORGBTN", "QPushButton", "to mem"},
+      {"ANGFIXCK", "QCheckBox", "fix"},
   };
   for (const Expected& expected : controls) {
     QWidget* control = program.control<QWidget>(expected.name);
@@ -462,10 +489,18 @@ void MainWindowTest::missingLibraryIsReported_data() {
   QTest::addColumn<QString>("tessikSource");
   QTest::addColumn<QString>("lumraSource");
   QTest::addColumn<QString>("named");
-  QTest::newRow("tessik renamed") << "" << "liblumra.so" << "libtessik.so";
-  QTest::newRow("lumra renamed") << "libtessik.so" << "" << "liblumra.so";
-  QTest::newRow("tessik without its exports") << "liblumra.so" << "liblumra.so" << "var2trn";
-  QTest::newRow("lumra without its export") << "libtessik.so" << "libtessik.so" << "vr3dtst";
+  QTest::newRow("tessik renamed") << ""
+                                  << "liblumra.so"
+                                  << "libtessik.so";
+  QTest::newRow("lumra renamed") << "libtessik.so"
+                                 << ""
+                                 << "liblumra.so";
+  QTest::newRow("tessik without its exports") << "liblumra.so"
+                                              << "liblumra.so"
+                                              << "var2trn";
+  QTest::newRow("lumra without its export") << "libtessik.so"
+                                            << "libtessik.so"
+                                            << "vr3dtst";
 }
 
 void MainWindowTest::missingLibraryIsReported() {

@@ -26,10 +26,7 @@ QFont overlayFont() {
 }  // namespace
 
 PictureView::PictureView(QWidget* parent)
-    : QWidget(parent),
-      surface_(kSide, kSide, QImage::Format_RGB32),
-      textFont_(overlayFont()),
-      foreColour_(Qt::white) {
+    : QWidget(parent), surface_(kSide, kSide, QImage::Format_RGB32), textFont_(overlayFont()), foreColour_(Qt::white) {
   surface_.fill(Qt::black);
   setFixedSize(kSide, kSide);
   setAttribute(Qt::WA_OpaquePaintEvent);

@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -314,10 +313,12 @@ void MainWindow::createDisplayCommands() {
     connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this,
             [commands, index] { commands->presetClicked(index); });
   }
-  connect(findChild<QPushButton*>(QStringLiteral("WWSET")), &QPushButton::clicked, this, [commands] { commands->WWSET(); });
+  connect(findChild<QPushButton*>(QStringLiteral("WWSET")), &QPushButton::clicked, this,
+          [commands] { commands->WWSET(); });
   connect(widthBox_, &TextBox::doubleClicked, this, [commands] { commands->windowBoxDoubleClicked(); });
   connect(levelBox_, &TextBox::doubleClicked, this, [commands] { commands->windowBoxDoubleClicked(); });
-  connect(imageScroll_, &QScrollBar::valueChanged, this, [commands](int value) { commands->imageScrollChanged(value); });
+  connect(imageScroll_, &QScrollBar::valueChanged, this,
+          [commands](int value) { commands->imageScrollChanged(value); });
 }
 
 // --- start-up and end ------------------------------------------------------------------
