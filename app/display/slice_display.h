@@ -9,9 +9,9 @@ namespace kestrave::display {
 
 // What IMGDSP did before the picture goes to the view.
 struct DisplayOutcome {
-  bool drawn = false;        // the display picture was refreshed and should be shown
+  bool drawn = false;           // the display picture was refreshed and should be shown
   frame::SliceLoadResult load;  // for indices 0 .. 2047: how the entry's pixels were read
-  bool loadedEntry = false;  // an entry index was given (as opposed to a redraw or clear)
+  bool loadedEntry = false;     // an entry index was given (as opposed to a redraw or clear)
 };
 
 // The slice in work through the current window into the display picture (bottom-up).

@@ -12,11 +12,11 @@ constexpr int kCatalogueCapacity = 2048;
 
 // One slice of the catalogue. Always moved, exchanged or copied as a whole.
 struct CatalogueEntry {
-  std::string fileName;      // without folder; a name beginning "ATEMP" names a scratch slot
-  std::string filePath;      // full path of the file
+  std::string fileName;  // without folder; a name beginning "ATEMP" names a scratch slot
+  std::string filePath;  // full path of the file
   std::string patientName;
-  std::string kernel;        // "na" for raw slices
-  float slicePosition = 0;   // mm
+  std::string kernel;       // "na" for raw slices
+  float slicePosition = 0;  // mm
   int32_t seriesNumber = 0;
   int32_t pixelDataOffset = 0;  // byte offset of the first pixel byte, counted from 0
   int16_t rescaleIntercept = 0;

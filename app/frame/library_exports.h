@@ -24,8 +24,7 @@ class TessikLibrary {
   LazyExport<void(int16_t* dst, int32_t value, int32_t count)> var2clr{library_, "var2clr"};
   // 512 x 512 slice to a bottom-up 8-bit picture through the window (width, centre) after
   // adding the offset; the three numbers are 16-bit values.
-  LazyExport<void(const int16_t* src, uint8_t* dst, int32_t ww, int32_t wc, int32_t offset)> ct2trn{library_,
-                                                                                                     "ct2trn"};
+  LazyExport<void(const int16_t* src, uint8_t* dst, int32_t ww, int32_t wc, int32_t offset)> ct2trn{library_, "ct2trn"};
 };
 
 class LumraLibrary {

@@ -55,11 +55,17 @@ int16_t roundHalfEven16(double value) {
   return static_cast<int16_t>(rounded);
 }
 
-int16_t textTo16(const std::string& text) { return roundHalfEven16(leadingNumber(text)); }
+int16_t textTo16(const std::string& text) {
+  return roundHalfEven16(leadingNumber(text));
+}
 
-std::string writePlain(long value) { return std::to_string(value); }
+std::string writePlain(long value) {
+  return std::to_string(value);
+}
 
-std::string writeSignedBlank(long value) { return value < 0 ? std::to_string(value) : " " + std::to_string(value); }
+std::string writeSignedBlank(long value) {
+  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+}
 
 std::string writeSignedBlankSingle(float value) {
   if (std::isnan(value)) return " NaN";

@@ -39,6 +39,8 @@ std::string translateFileFilter(const std::string& filter) {
   return translated;
 }
 
-int16_t answerTo16(const std::optional<std::string>& answer) { return answer ? textTo16(*answer) : 0; }
+int16_t answerTo16(const std::optional<std::string>& answer) {
+  return answer ? textTo16(*answer) : 0;
+}
 
 }  // namespace kestrave::frame

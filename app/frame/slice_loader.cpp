@@ -41,14 +41,18 @@ void cropCentre(const int16_t* source, int sourceSide, int16_t* destination) {
 
 }  // namespace
 
-bool namesScratchSlot(const CatalogueEntry& entry) { return entry.fileName.compare(0, 5, "ATEMP") == 0; }
+bool namesScratchSlot(const CatalogueEntry& entry) {
+  return entry.fileName.compare(0, 5, "ATEMP") == 0;
+}
 
 int scratchSlotOf(const CatalogueEntry& entry) {
   std::string tail = entry.fileName.size() > 4 ? entry.fileName.substr(entry.fileName.size() - 4) : entry.fileName;
   return textTo16(tail);
 }
 
-long scratchSlotOffset(int slot) { return static_cast<long>(slot) * kScratchSlotBytes; }
+long scratchSlotOffset(int slot) {
+  return static_cast<long>(slot) * kScratchSlotBytes;
+}
 
 SliceLoadResult LoadCatalogueSlice(ProgramState& state, int index) {
   return LoadCatalogueSliceInto(state, index, state.sliceBuffer, state.pixelOffset);
@@ -109,6 +113,8 @@ void CropCentre1024(ProgramState& state) {
   cropCentre(state.stagingBuffer1024.data(), 1024, state.sliceBuffer.data());
 }
 
-void CropCentre768(ProgramState& state) { cropCentre(state.stagingBuffer768.data(), 768, state.sliceBuffer.data()); }
+void CropCentre768(ProgramState& state) {
+  cropCentre(state.stagingBuffer768.data(), 768, state.sliceBuffer.data());
+}
 
 }  // namespace kestrave::frame

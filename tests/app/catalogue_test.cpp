@@ -22,7 +22,9 @@ TEST(Stonum, KeepsTheLastNineAsciiDigits) {
       {"a1b2c3", 123},
       {"999999999", 999999999},
       {"9999999999", 999999999},
-      {"\xEF\xBC\x91\xEF\xBC\x92" "7", 7},  // full-width digits are skipped
+      {"\xEF\xBC\x91\xEF\xBC\x92"
+       "7",
+       7},  // full-width digits are skipped
   };
   for (const Case& c : cases) EXPECT_EQ(STONUM(c.text), c.value) << c.text;
 }

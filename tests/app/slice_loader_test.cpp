@@ -16,7 +16,8 @@ using testing::TempFolder;
 std::vector<int16_t> positionImage(int side, int salt = 0) {
   std::vector<int16_t> image(static_cast<size_t>(side) * side);
   for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) image[static_cast<size_t>(y) * side + x] = static_cast<int16_t>(x * 37 + y * 101 + salt);
+    for (int x = 0; x < side; ++x)
+      image[static_cast<size_t>(y) * side + x] = static_cast<int16_t>(x * 37 + y * 101 + salt);
   }
   return image;
 }
@@ -97,12 +98,14 @@ TEST_F(SliceLoaderTest, SlotNumbersComeFromTheLastFourCharacters) {
     const char* name;
     bool scratch;
     int slot;
-  } cases[] = {{"ATEMP0003", true, 3}, {"ATEMP", true, 0}, {"ATEMPxx12", true, 0}, {"ATEMP_0012", true, 12}, {"ATEMP4095", true, 4095},
-               {"atemp0003", false, 0}, {"IM0003", false, 0}, {"ATEMPabcd", true, 0}};
+  } cases[] = {{"ATEMP0003", true, 3},    {"ATEMP", true, 0},      {"ATEMPxx12", true, 0}, {"ATEMP_0012", true, 12},
+               {"ATEMP4095", true, 4095}, {"atemp0003", false, 0}, {"IM0003", false, 0},   {"ATEMPabcd", true, 0}};
   for (const Case& c : cases) {
     e.fileName = c.name;
     EXPECT_EQ(namesScratchSlot(e), c.scratch) << c.name;
-    if (c.scratch) EXPECT_EQ(scratchSlotOf(e), c.slot) << c.name;
+    if (c.scratch) {
+      EXPECT_EQ(scratchSlotOf(e), c.slot) << c.name;
+    }
   }
 }
 

@@ -51,11 +51,11 @@ TEST(LoadIni, SixtyFourBytesAreRead) {
 
 TEST(LoadIni, ValuesAreTakenOnlyInsideTheirLimits) {
   TempFolder folder;
-  const std::string values[10] = {"0",     "-1024",  // width 0 and level -1024 keep the defaults
-                                  "-5",    "-1023",  // width -5 keeps, level -1023 is taken
-                                  "350 mm", "abc",   // 350, and a level without a number is 0
-                                  "30.5",  "31.5",   // halves to even
-                                  "31.5",  "-1023.6"};  // -1023.6 rounds to -1024 and keeps
+  const std::string values[10] = {"0",      "-1024",     // width 0 and level -1024 keep the defaults
+                                  "-5",     "-1023",     // width -5 keeps, level -1023 is taken
+                                  "350 mm", "abc",       // 350, and a level without a number is 0
+                                  "30.5",   "31.5",      // halves to even
+                                  "31.5",   "-1023.6"};  // -1023.6 rounds to -1024 and keeps
   WindowPresets presets{};
   ASSERT_TRUE(LOADINI(folder.write("TAVRIN.INI", presetFile(values)), presets));
   expectPresets(presets, {{70, 30}, {200, -1023}, {350, 0}, {30, 32}, {32, 500}});

@@ -3,7 +3,6 @@
 // "ATEMP"), with the libraries of the build and a scripted operator.
 
 #include <QImage>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,8 +47,7 @@ class ProgramUnderTest {
   }
 
   // Writes a raw 512 x 512 slice file and appends its catalogue entry.
-  frame::CatalogueEntry& addSlice(const std::string& name, const std::vector<int16_t>& samples,
-                                  int16_t intercept = 0) {
+  frame::CatalogueEntry& addSlice(const std::string& name, const std::vector<int16_t>& samples, int16_t intercept = 0) {
     frame::CatalogueEntry entry;
     entry.fileName = name;
     entry.filePath = folder.writeSamples(name, samples);
@@ -85,11 +83,14 @@ inline uint8_t referenceWindowByte(int ctNumber, int width, int level) {
 inline std::vector<int16_t> rampSlice(int salt = 0) {
   std::vector<int16_t> slice(512 * 512);
   for (int y = 0; y < 512; ++y) {
-    for (int x = 0; x < 512; ++x) slice[static_cast<size_t>(y) * 512 + x] = static_cast<int16_t>(((x * 7 + y * 13 + salt) % 3101) - 1100);
+    for (int x = 0; x < 512; ++x)
+      slice[static_cast<size_t>(y) * 512 + x] = static_cast<int16_t>(((x * 7 + y * 13 + salt) % 3101) - 1100);
   }
   return slice;
 }
 
-inline int grey(const QImage& image, int x, int y) { return qRed(image.pixel(x, y)); }
+inline int grey(const QImage& image, int x, int y) {
+  return qRed(image.pixel(x, y));
+}
 
 }  // namespace kestrave::testing

@@ -30,7 +30,8 @@ void DisplayCommands::IMGDSP(int index) {
   if (outcome.loadedEntry) {
     loadFailureCaption_.clear();
     if (outcome.load.outcome == frame::SliceLoadResult::Outcome::Unreadable) {
-      loadFailureCaption_ = QStringLiteral("Cannot read ") + QString::fromLocal8Bit(outcome.load.unreadablePath.c_str());
+      loadFailureCaption_ =
+          QStringLiteral("Cannot read ") + QString::fromLocal8Bit(outcome.load.unreadablePath.c_str());
       controls_.window->setWindowTitle(loadFailureCaption_);
     }
   }
@@ -91,7 +92,9 @@ void DisplayCommands::WWSET() {
   clipboard->setImage(controls_.picture->surface());
 }
 
-void DisplayCommands::windowBoxDoubleClicked() { WWDSP(); }
+void DisplayCommands::windowBoxDoubleClicked() {
+  WWDSP();
+}
 
 void DisplayCommands::imageScrollChanged(int value) {
   if (state_.imageCatalogue.count < 2) return;

@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 #include <string>
 
@@ -23,10 +22,10 @@ namespace kestrave::display {
 struct DisplayControls {
   QWidget* window = nullptr;  // its caption is the status line
   PictureView* picture = nullptr;
-  QLineEdit* widthBox = nullptr;  // WWTX
-  QLineEdit* levelBox = nullptr;  // WCTX
-  QCheckBox* memorise = nullptr;  // MEMOWWCK
-  QLabel* imageNumber = nullptr;  // Label1
+  QLineEdit* widthBox = nullptr;      // WWTX
+  QLineEdit* levelBox = nullptr;      // WCTX
+  QCheckBox* memorise = nullptr;      // MEMOWWCK
+  QLabel* imageNumber = nullptr;      // Label1
   QScrollBar* imageScroll = nullptr;  // HS1
   std::function<void(bool)> setRegionShapesVisible;
 };

@@ -1,6 +1,7 @@
 #include "display/gui/picture_view.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -15,8 +16,7 @@ QFont overlayFont() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setStyleHint(QFont::Monospace);
   font.setPointSize(9);
-  QFontMetrics metrics(font);
-  int pixelSize = metrics.height();
+  int pixelSize = QFontInfo(font).pixelSize();
   while (QFontMetrics(font).horizontalAdvance(QString(80, QLatin1Char('0'))) > PictureView::kSide && pixelSize > 8) {
     font.setPixelSize(--pixelSize);
   }
@@ -26,10 +26,7 @@ QFont overlayFont() {
 }  // namespace
 
 PictureView::PictureView(QWidget* parent)
-    : QWidget(parent),
-      surface_(kSide, kSide, QImage::Format_RGB32),
-      textFont_(overlayFont()),
-      foreColour_(Qt::white) {
+    : QWidget(parent), surface_(kSide, kSide, QImage::Format_RGB32), textFont_(overlayFont()), foreColour_(Qt::white) {
   surface_.fill(Qt::black);
   setFixedSize(kSide, kSide);
   setAttribute(Qt::WA_OpaquePaintEvent);

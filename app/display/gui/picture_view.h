@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QImage>
 #include <QWidget>
-
 #include <cstdint>
 
 namespace kestrave::display {

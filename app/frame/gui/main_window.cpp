@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,19 +31,24 @@ MainWindow::MainWindow(ProgramServices services, QWidget* parent)
   tessik_.library().setFailureHandler(onMissing);
   lumra_.library().setFailureHandler(onMissing);
 
-  auto* controls = new QVBoxLayout;
-  controls->addWidget(createImportGroup());
-  controls->addWidget(createSeriesGroup());
-  controls->addWidget(createWindowGroup());
-  controls->addWidget(createViewGroup());
-  controls->addWidget(createVolumeGroup());
-  controls->addWidget(createRenderGroup());
-  controls->addWidget(createCutGroup());
-  controls->addStretch(1);
+  // The picture with its scroll bar and the rendering settings on the left; the slice,
+  // window, region, volume and cut commands on the right.
+  auto* left = new QVBoxLayout;
+  left->addWidget(createPictureArea(), 0, Qt::AlignTop);
+  left->addWidget(createRenderGroup());
+  left->addStretch(1);
+  auto* right = new QVBoxLayout;
+  right->addWidget(createImportGroup());
+  right->addWidget(createSeriesGroup());
+  right->addWidget(createWindowGroup());
+  right->addWidget(createViewGroup());
+  right->addWidget(createVolumeGroup());
+  right->addWidget(createCutGroup());
+  right->addStretch(1);
 
   auto* layout = new QHBoxLayout(this);
-  layout->addWidget(createPictureArea(), 0, Qt::AlignTop);
-  layout->addLayout(controls);
+  layout->addLayout(left);
+  layout->addLayout(right);
   createDisplayCommands();
   createRegionAndViewerCommands();
   setFixedSize(sizeHint());
@@ -178,21 +182,29 @@ QGroupBox* MainWindow::createSeriesGroup() {
 
 QGroupBox* MainWindow::createWindowGroup() {
   auto* group = new QGroupBox(QStringLiteral("Window"));
-  auto* layout = new QGridLayout(group);
-  widthBox_ = textBox("WWTX", "0", 56);
-  levelBox_ = textBox("WCTX", "0", 56);
+  auto* layout = new QVBoxLayout(group);
+  widthBox_ = textBox("WWTX", "0", 60);
+  levelBox_ = textBox("WCTX", "0", 60);
   memorise_ = checkBox("MEMOWWCK", "");
   memorise_->setToolTip(QStringLiteral("Store the window into the next preset pressed"));
-  layout->addWidget(label("Label3", "WW"), 0, 0);
-  layout->addWidget(widthBox_, 0, 1);
-  layout->addWidget(label("Label4", "WL"), 0, 2);
-  layout->addWidget(levelBox_, 0, 3);
-  layout->addWidget(button("WWSET", "WW"), 0, 4);
-  layout->addWidget(memorise_, 1, 0);
-  layout->addWidget(button("HEADBTN", "Head"), 1, 1);
-  layout->addWidget(button("ABDOBTN2", "Abdo2"), 1, 2);
-  layout->addWidget(button("CHESTBTN", "Chest"), 1, 3);
-  layout->addWidget(button("BONEBTN", "Bone"), 1, 4);
+  auto* boxes = new QHBoxLayout;
+  boxes->addWidget(label("Label3", "WW"));
+  boxes->addWidget(widthBox_);
+  boxes->addSpacing(12);
+  boxes->addWidget(label("Label4", "WL"));
+  boxes->addWidget(levelBox_);
+  boxes->addSpacing(12);
+  boxes->addWidget(button("WWSET", "WW"));
+  boxes->addStretch(1);
+  auto* presets = new QHBoxLayout;
+  presets->addWidget(memorise_);
+  for (QPushButton* preset : {button("HEADBTN", "Head"), button("ABDOBTN2", "Abdo2"), button("CHESTBTN", "Chest"),
+                              button("BONEBTN", "Bone")}) {
+    presets->addWidget(preset);
+  }
+  presets->addStretch(1);
+  layout->addLayout(boxes);
+  layout->addLayout(presets);
   return group;
 }
 
@@ -228,6 +240,7 @@ QGroupBox* MainWindow::createRenderGroup() {
   auto* layout = new QGridLayout(group);
   QLabel* columns = label("VRPRMLBL", "angx  angy angxw angyw   rs           0       1      2      CT1     CT2");
   layout->addWidget(columns, 0, 0, 1, 10);
+  layout->setHorizontalSpacing(4);
   // The text boxes stand in the columns the label names.
   const char* const names[10] = {"ANGXTX",  "ANGYTX",  "ANGXWTX", "ANGYWTX", "RSHADETX",
                                  "SPCL0TX", "SPCL1TX", "SPCL2TX", "SIKI1TX", "SIKI2TX"};
@@ -300,10 +313,12 @@ void MainWindow::createDisplayCommands() {
     connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this,
             [commands, index] { commands->presetClicked(index); });
   }
-  connect(findChild<QPushButton*>(QStringLiteral("WWSET")), &QPushButton::clicked, this, [commands] { commands->WWSET(); });
+  connect(findChild<QPushButton*>(QStringLiteral("WWSET")), &QPushButton::clicked, this,
+          [commands] { commands->WWSET(); });
   connect(widthBox_, &TextBox::doubleClicked, this, [commands] { commands->windowBoxDoubleClicked(); });
   connect(levelBox_, &TextBox::doubleClicked, this, [commands] { commands->windowBoxDoubleClicked(); });
-  connect(imageScroll_, &QScrollBar::valueChanged, this, [commands](int value) { commands->imageScrollChanged(value); });
+  connect(imageScroll_, &QScrollBar::valueChanged, this,
+          [commands](int value) { commands->imageScrollChanged(value); });
 }
 
 void MainWindow::createRegionAndViewerCommands() {

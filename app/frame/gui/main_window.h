@@ -8,7 +8,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,15 +95,15 @@ class MainWindow : public QWidget {
   LumraLibrary lumra_;
 
   display::PictureView* picture_ = nullptr;
-  ShapeWidget* regionOutline_ = nullptr;     // SH1
-  ShapeWidget* topLeftHandle_ = nullptr;     // LH1
+  ShapeWidget* regionOutline_ = nullptr;      // SH1
+  ShapeWidget* topLeftHandle_ = nullptr;      // LH1
   ShapeWidget* bottomRightHandle_ = nullptr;  // RH1
-  QScrollBar* imageScroll_ = nullptr;        // HS1
-  QLabel* imageNumber_ = nullptr;            // Label1
-  TextBox* widthBox_ = nullptr;              // WWTX
-  TextBox* levelBox_ = nullptr;              // WCTX
-  QCheckBox* memorise_ = nullptr;            // MEMOWWCK
-  QRadioButton* sortOptions_[4] = {};        // OP1(0..3)
+  QScrollBar* imageScroll_ = nullptr;         // HS1
+  QLabel* imageNumber_ = nullptr;             // Label1
+  TextBox* widthBox_ = nullptr;               // WWTX
+  TextBox* levelBox_ = nullptr;               // WCTX
+  QCheckBox* memorise_ = nullptr;             // MEMOWWCK
+  QRadioButton* sortOptions_[4] = {};         // OP1(0..3)
 
   std::unique_ptr<display::DisplayCommands> displayCommands_;
   std::unique_ptr<measure::RegionCommands> regionCommands_;
