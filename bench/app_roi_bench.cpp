@@ -5,10 +5,9 @@
 
 #include <QApplication>
 #include <QtTest>
-
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>

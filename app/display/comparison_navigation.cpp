@@ -4,7 +4,9 @@
 
 namespace kestrave::display {
 
-int nextTenIndex(int index, int count) { return std::min(((index + 1) / 10 + 1) * 10 - 1, count - 1); }
+int nextTenIndex(int index, int count) {
+  return std::min(((index + 1) / 10 + 1) * 10 - 1, count - 1);
+}
 
 int previousTenIndex(int index) {
   const int tens = index / 10;

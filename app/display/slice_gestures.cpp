@@ -7,7 +7,9 @@ namespace kestrave::display {
 namespace {
 
 // Half of a shape's side: the side rounded to an integer, then halved with truncation.
-int halfSide(float side) { return frame::roundHalfEven16(side) / 2; }
+int halfSide(float side) {
+  return frame::roundHalfEven16(side) / 2;
+}
 
 }  // namespace
 

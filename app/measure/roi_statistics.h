@@ -10,11 +10,11 @@ namespace kestrave::measure {
 // What the full statistics report. Mean and deviation are of the stored values (the
 // offset is added only when they are written); the extremes include the offset.
 struct RoiStatistics {
-  int16_t centre = 0;    // stored value at the region's centre
-  float sum = 0.0f;      // single-precision sum of the stored values
-  int32_t count = 0;     // pixels measured: those of the region that lie on the slice
-  float mean = 0.0f;     // sum / count
-  float deviation = 0.0f;  // population standard deviation
+  int16_t centre = 0;       // stored value at the region's centre
+  float sum = 0.0f;         // single-precision sum of the stored values
+  int32_t count = 0;        // pixels measured: those of the region that lie on the slice
+  float mean = 0.0f;        // sum / count
+  float deviation = 0.0f;   // population standard deviation
   int32_t minimum = 9999;   // smallest stored value + offset, at most 9999
   int32_t maximum = -9999;  // largest stored value + offset, at least -9999
 };
@@ -33,9 +33,7 @@ struct ClippedRegion {
   int lastRow = -1;
 
   bool empty() const { return lastColumn < firstColumn || lastRow < firstRow; }
-  int32_t pixelCount() const {
-    return empty() ? 0 : (lastColumn - firstColumn + 1) * (lastRow - firstRow + 1);
-  }
+  int32_t pixelCount() const { return empty() ? 0 : (lastColumn - firstColumn + 1) * (lastRow - firstRow + 1); }
 };
 
 ClippedRegion clipToSlice(const frame::RoiRect& region);

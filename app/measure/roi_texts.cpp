@@ -11,9 +11,13 @@ using frame::writeSignedBlank;
 namespace {
 
 // The offset is added to the single-precision mean in single precision.
-std::string twoDecimals(float value) { return formatFixed(static_cast<double>(value), 2, false); }
+std::string twoDecimals(float value) {
+  return formatFixed(static_cast<double>(value), 2, false);
+}
 
-std::string meanText(float mean, int16_t offset) { return twoDecimals(static_cast<float>(offset) + mean); }
+std::string meanText(float mean, int16_t offset) {
+  return twoDecimals(static_cast<float>(offset) + mean);
+}
 
 }  // namespace
 

@@ -42,16 +42,15 @@ TEST(ComparisonNavigation, SamePositionWalk) {
     int expected;
   };
   const Case cases[] = {
-      {{0, 5, 10, 15, 20, 25}, 3, 0, 3},      // positions grow with the index
-      {{0, 5, 10, 15, 20, 25}, 1, 4, 1},      // walking back
-      {{25, 20, 15, 10, 5, 0}, 4, 1, 4},      // positions fall with the index
-      {{25, 20, 15, 10, 5, 0}, 0, 3, 0},
-      {{0, 5, 10, 15}, 3, 0, -1},             // the match is the last entry: stays
-      {{0, 5, 10, 15}, 0, 3, -1},             // the viewer is at the last entry
-      {{0, 5, 5, 15}, 2, 1, -1},              // already at that position
-      {{0, 10, 20, 5, 30, 40}, 3, 1, -1},     // walks off the start without a match
-      {{0, 30, 20, 10, 5, 40}, 0, 1, -1},     // walks forward to the last entry
-      {{0, 0.1f, 0.2f, 0.3f}, 2, 0, 2},       // exact single-precision comparison
+      {{0, 5, 10, 15, 20, 25}, 3, 0, 3},                               // positions grow with the index
+      {{0, 5, 10, 15, 20, 25}, 1, 4, 1},                               // walking back
+      {{25, 20, 15, 10, 5, 0}, 4, 1, 4},                               // positions fall with the index
+      {{25, 20, 15, 10, 5, 0}, 0, 3, 0},  {{0, 5, 10, 15}, 3, 0, -1},  // the match is the last entry: stays
+      {{0, 5, 10, 15}, 0, 3, -1},                                      // the viewer is at the last entry
+      {{0, 5, 5, 15}, 2, 1, -1},                                       // already at that position
+      {{0, 10, 20, 5, 30, 40}, 3, 1, -1},                              // walks off the start without a match
+      {{0, 30, 20, 10, 5, 40}, 0, 1, -1},                              // walks forward to the last entry
+      {{0, 0.1f, 0.2f, 0.3f}, 2, 0, 2},                                // exact single-precision comparison
   };
   for (const Case& c : cases) {
     auto catalogue = catalogueAt(c.positions);

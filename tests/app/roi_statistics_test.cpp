@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "measure/region_shapes.h"
 #include "frame/number_conventions.h"
+#include "measure/region_shapes.h"
 #include "measure/roi_texts.h"
 
 namespace kestrave::measure {
@@ -23,7 +23,9 @@ std::unique_ptr<SliceBuffer> uniformSlice(int16_t value) {
   return slice;
 }
 
-void setPixel(SliceBuffer& slice, int x, int y, int16_t value) { slice[static_cast<size_t>(y) * 512 + x] = value; }
+void setPixel(SliceBuffer& slice, int x, int y, int16_t value) {
+  slice[static_cast<size_t>(y) * 512 + x] = value;
+}
 
 RoiRect region(int x0, int y0, int width, int height) {
   return RoiRect{static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(width),
@@ -87,11 +89,10 @@ TEST(RoiStatistics, ExtremesStartAtPlusMinus9999) {
     int32_t maximum;
   };
   const Case cases[] = {
-      {9999, 0, 9999, 9999},      // all at 9999: the minimum stays at its start
-      {12000, 0, 9999, 12000},    // all above: minimum reported as 9999
-      {-9999, 0, -9999, -9999},
-      {-12000, 0, -12000, -9999},  // all below: maximum reported as -9999
-      {9000, 1500, 9999, 10500},   // the offset counts for the extremes
+      {9999, 0, 9999, 9999},                                  // all at 9999: the minimum stays at its start
+      {12000, 0, 9999, 12000},                                // all above: minimum reported as 9999
+      {-9999, 0, -9999, -9999},  {-12000, 0, -12000, -9999},  // all below: maximum reported as -9999
+      {9000, 1500, 9999, 10500},                              // the offset counts for the extremes
   };
   for (const Case& c : cases) {
     auto slice = uniformSlice(c.stored);
@@ -194,9 +195,9 @@ TEST(RoiStatistics, RegionPastTheEdgeMeasuresOnlyPixelsOnTheSlice) {
     int16_t centre;
   };
   const Case cases[] = {
-      {region(-10, 5, 20, 4), 0, 5, 10, 9, 7},           // centre column 0 is on the slice
+      {region(-10, 5, 20, 4), 0, 5, 10, 9, 7},               // centre column 0 is on the slice
       {region(500, 490, 50, 50), 500, 490, 511, 511, 1022},  // centre (525, 515) held at (511, 511)
-      {region(-30, -30, 20, 20), 0, 0, -1, -1, 0},       // wholly off the slice
+      {region(-30, -30, 20, 20), 0, 0, -1, -1, 0},           // wholly off the slice
       {region(600, 10, 5, 5), 0, 0, -1, -1, 511 + 12},
   };
   for (const Case& c : cases) {

@@ -21,9 +21,14 @@ TEST(SliceGestures, HitTestIsStrictAndHandlesWin) {
     DragMode mode;
   };
   const Case cases[] = {
-      {260, 260, kDragRegion},      {240, 260, kPressedOutside},  // on the left border: outside
-      {290, 260, kPressedOutside},  {100, 100, kPressedOutside},  {241, 241, kDragTopLeft},
-      {246.9f, 246.9f, kDragTopLeft}, {247, 247, kDragRegion},    {284, 284, kDragBottomRight},
+      {260, 260, kDragRegion},
+      {240, 260, kPressedOutside},  // on the left border: outside
+      {290, 260, kPressedOutside},
+      {100, 100, kPressedOutside},
+      {241, 241, kDragTopLeft},
+      {246.9f, 246.9f, kDragTopLeft},
+      {247, 247, kDragRegion},
+      {284, 284, kDragBottomRight},
       {289.5f, 289.5f, kDragBottomRight},
   };
   for (const Case& c : cases) EXPECT_EQ(hitTest(shapes, c.x, c.y), c.mode) << c.x << "," << c.y;

@@ -1,6 +1,8 @@
 // The comparison viewer CTDSP2 beside the main window, driven by real pointer and key
 // events and its buttons.
 
+#include "display/gui/comparison_viewer.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -12,7 +14,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "display/gui/comparison_viewer.h"
 #include "display/overlay_text.h"
 #include "program_under_test.h"
 

@@ -26,7 +26,9 @@ std::vector<int16_t> checkerboard() {
   return slice;
 }
 
-std::vector<int16_t> uniform(int16_t value) { return std::vector<int16_t>(512 * 512, value); }
+std::vector<int16_t> uniform(int16_t value) {
+  return std::vector<int16_t>(512 * 512, value);
+}
 
 QString regionText(const kestrave::frame::RoiRect& region) {
   return QStringLiteral("%1,%2,%3,%4").arg(region.x0).arg(region.y0).arg(region.width).arg(region.height);

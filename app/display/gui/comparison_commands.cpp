@@ -129,7 +129,9 @@ void ComparisonCommands::CLIPBTN() {
   clipboard->setImage(controls_.picture->surface());
 }
 
-void ComparisonCommands::PIC1TO2BTN() { controls_.picture->replaceSurface(main_.picture->surface()); }
+void ComparisonCommands::PIC1TO2BTN() {
+  controls_.picture->replaceSurface(main_.picture->surface());
+}
 
 void ComparisonCommands::dragWindow(int16_t width, int16_t level) {
   settings_.compareWidth = width < 0 ? int16_t{0} : width;

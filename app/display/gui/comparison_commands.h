@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QWidget>
-
 #include <array>
 #include <cstdint>
 #include <string>
@@ -39,8 +38,8 @@ struct ViewerState {
 
 // The main view's controls the viewer reads.
 struct MainViewAccess {
-  QLineEdit* widthBox = nullptr;  // main WWTX
-  QLineEdit* levelBox = nullptr;  // main WCTX
+  QLineEdit* widthBox = nullptr;   // main WWTX
+  QLineEdit* levelBox = nullptr;   // main WCTX
   PictureView* picture = nullptr;  // main PIC1
 };
 

@@ -9,7 +9,9 @@ ComparisonViewer::ComparisonViewer(frame::ProgramState& state, frame::TessikLibr
     : QObject(mainWindow), state_(state), tessik_(tessik), dialogs_(dialogs), main_(main), mainWindow_(mainWindow) {}
 
 // The window refers to the settings held here, so it goes first.
-ComparisonViewer::~ComparisonViewer() { delete window_.data(); }
+ComparisonViewer::~ComparisonViewer() {
+  delete window_.data();
+}
 
 ComparisonWindow& ComparisonViewer::window() {
   if (window_.isNull()) {
@@ -50,7 +52,9 @@ void ComparisonViewer::DUALBTN() {
   }
 }
 
-void ComparisonViewer::catalogueRangeChanged() { window().scroll().setRange(0, state_.imageCatalogue.count - 1); }
+void ComparisonViewer::catalogueRangeChanged() {
+  window().scroll().setRange(0, state_.imageCatalogue.count - 1);
+}
 
 void ComparisonViewer::clearResetIndex() {
   ComparisonWindow& viewer = window();
@@ -59,7 +63,9 @@ void ComparisonViewer::clearResetIndex() {
   viewer.number().setText(QStringLiteral("1"));
 }
 
-void ComparisonViewer::catalogueEmptied() { window().number().setText(QStringLiteral("0")); }
+void ComparisonViewer::catalogueEmptied() {
+  window().number().setText(QStringLiteral("0"));
+}
 
 void ComparisonViewer::unload() {
   if (!window_.isNull()) {

@@ -12,8 +12,8 @@ const QColor kRegionColour(0, 220, 255);
 }
 
 ComparisonWindow::ComparisonWindow(frame::ProgramState& state, frame::TessikLibrary& tessik,
-                                   frame::OperatorDialogs& dialogs, ComparisonSettings& settings,
-                                   MainViewAccess main, QWidget* parent)
+                                   frame::OperatorDialogs& dialogs, ComparisonSettings& settings, MainViewAccess main,
+                                   QWidget* parent)
     : QWidget(parent, Qt::Window), viewer_(std::make_unique<ViewerState>()) {
   setObjectName(QStringLiteral("CTDSP2"));
   setWindowTitle(QStringLiteral("CTDSP2"));
@@ -27,7 +27,8 @@ ComparisonWindow::ComparisonWindow(frame::ProgramState& state, frame::TessikLibr
   measure::RegionView view{this, picture_, outline_, topLeft_, bottomRight_, QRect(QPoint(0, 500), QPoint(99, 511))};
   region_ = std::make_unique<measure::RegionCommands>(data, view);
   ComparisonControls controls{this, picture_, scroll_, number_, widthBox_, levelBox_};
-  commands_ = std::make_unique<ComparisonCommands>(state, tessik, dialogs, settings, *viewer_, *region_, controls, main);
+  commands_ =
+      std::make_unique<ComparisonCommands>(state, tessik, dialogs, settings, *viewer_, *region_, controls, main);
 
   ComparisonCommands* commands = commands_.get();
   SliceViewHooks hooks;
@@ -40,9 +41,9 @@ ComparisonWindow::ComparisonWindow(frame::ProgramState& state, frame::TessikLibr
 
   connect(scroll_, &QScrollBar::valueChanged, this, [commands](int value) { commands->scrollChanged(value); });
   const std::pair<const char*, void (ComparisonCommands::*)()> handlers[] = {
-      {"WWSET", &ComparisonCommands::WWSET},   {"SAMEWW", &ComparisonCommands::SAMEWW},
+      {"WWSET", &ComparisonCommands::WWSET},     {"SAMEWW", &ComparisonCommands::SAMEWW},
       {"SAMEROI", &ComparisonCommands::SAMEROI}, {"SAMESP", &ComparisonCommands::SAMESP},
-      {"FFIMG", &ComparisonCommands::FFIMG},   {"REWIMG", &ComparisonCommands::REWIMG},
+      {"FFIMG", &ComparisonCommands::FFIMG},     {"REWIMG", &ComparisonCommands::REWIMG},
       {"CLIPBTN", &ComparisonCommands::CLIPBTN}, {"PIC1TO2BTN", &ComparisonCommands::PIC1TO2BTN}};
   for (const auto& [name, handler] : handlers) {
     auto method = handler;

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWidget>
-
 #include <memory>
 
 #include "display/gui/comparison_commands.h"

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
-
 #include <cstdint>
 #include <functional>
 

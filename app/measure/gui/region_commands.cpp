@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-
 #include <cmath>
 
 #include "measure/roi_statistics.h"
@@ -16,7 +15,9 @@ QString local(const std::string& text) {
   return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-int pixel(float coordinate) { return static_cast<int>(std::lround(coordinate)); }
+int pixel(float coordinate) {
+  return static_cast<int>(std::lround(coordinate));
+}
 
 void place(frame::ShapeWidget* widget, const ShapeGeometry& geometry) {
   if (widget != nullptr) {

@@ -6,7 +6,6 @@
 
 #include <QRect>
 #include <QWidget>
-
 #include <string>
 
 #include "display/gui/picture_view.h"
@@ -31,7 +30,7 @@ struct RegionView {
   frame::ShapeWidget* outline = nullptr;      // SH1
   frame::ShapeWidget* topLeft = nullptr;      // LH1
   frame::ShapeWidget* bottomRight = nullptr;  // RH1
-  QRect resultBox;  // erased before the result is printed at its top-left corner
+  QRect resultBox;                            // erased before the result is printed at its top-left corner
 };
 
 class RegionCommands {
