@@ -323,8 +323,13 @@ void MainWindow::createDisplayCommands() {
 
 void MainWindow::createRegionAndViewerCommands() {
   measure::RegionData data{&state_->roiRect, &state_->roiText, &state_->sliceBuffer, &state_->pixelOffset};
-  measure::RegionView view{this, picture_, regionOutline_, topLeftHandle_, bottomRightHandle_,
-                           QRect(QPoint(0, 496), QPoint(127, 511))};
+  measure::RegionView view;
+  view.window = this;
+  view.picture = picture_;
+  view.outline = regionOutline_;
+  view.topLeft = topLeftHandle_;
+  view.bottomRight = bottomRightHandle_;
+  view.resultBox = QRect(QPoint(0, 496), QPoint(127, 511));
   regionCommands_ = std::make_unique<measure::RegionCommands>(data, view);
   measure::RegionCommands* region = regionCommands_.get();
   display::DisplayCommands* display = displayCommands_.get();
@@ -390,7 +395,9 @@ bool MainWindow::runStartup() {
   return true;
 }
 
-void MainWindow::placeRegionShapes() { regionCommands_->SHDRAW(0); }
+void MainWindow::placeRegionShapes() {
+  regionCommands_->SHDRAW(0);
+}
 
 void MainWindow::setRegionShapesVisible(bool visible) {
   regionOutline_->setVisible(visible);
