@@ -170,7 +170,9 @@ class RegionGesturesTest : public QObject {
     program->addSlice("A0001.raw", uniform(70));
     program->window->displayCommands().IMGDSP(0);
     QWidget* picture = &program->window->picture();
-    picture->setFocus();
+    // A click on the picture gives it the keys.
+    QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QCOMPARE(QApplication::focusWidget(), picture);
     QSignalSpy titles(program->window.get(), &QWidget::windowTitleChanged);
     QTest::keyPress(picture, Qt::Key_Left);
     for (int repeat = 0; repeat < 4; ++repeat) {
