@@ -244,6 +244,14 @@ class RegionGesturesTest : public QObject {
     program->control<QRadioButton>("ROIS_0")->click();  // 256: kept
     program->control<QScrollBar>("HS1")->setValue(0);
     QCOMPARE(QString::fromStdString(program->state().roiText), QStringLiteral("ave -700.00 sd 0.00"));
+    program->state().roiRect = {10, 10, 128, 129};  // one row too tall: kept
+    program->window->regionCommands().SHDRAW(0);
+    program->control<QScrollBar>("HS1")->setValue(1);
+    QCOMPARE(QString::fromStdString(program->state().roiText), QStringLiteral("ave -700.00 sd 0.00"));
+    program->state().roiRect = {10, 10, 128, 128};
+    program->window->regionCommands().SHDRAW(0);
+    program->control<QScrollBar>("HS1")->setValue(0);
+    QCOMPARE(QString::fromStdString(program->state().roiText), QStringLiteral("ave 100.00 sd 0.00"));
   }
 
  private:
