@@ -1,5 +1,6 @@
 #include "bilateral_filter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -98,6 +99,40 @@ inline int16_t accumulateInside(const int16_t* src, const int16_t* guide, std::p
   return finish(num, den, rounding);
 }
 
+// A run of `count` consecutive output values whose windows all lie inside the array, the first centred
+// at `centre`. Eight pixels share each pass over the kernel so their sums are independent chains; each
+// pixel still adds its terms in kernel order, so the values equal those of accumulateInside.
+void accumulateRunInside(const int16_t* src, const int16_t* guide, std::ptrdiff_t centre, int count, int16_t* out,
+                         const Kernel& kernel, const float* range, Rounding rounding) {
+  constexpr int kLanes = 8;
+  const std::ptrdiff_t* offsets = kernel.offset.data();
+  const float* weights = kernel.weight.data();
+  const std::size_t taps = kernel.size();
+  int done = 0;
+  for (; done + kLanes <= count; done += kLanes) {
+    const std::ptrdiff_t first = centre + done;
+    int guideCentre[kLanes];
+    float num[kLanes], den[kLanes];
+    for (int lane = 0; lane < kLanes; ++lane) {
+      guideCentre[lane] = guide[first + lane];
+      num[lane] = 0.0f;
+      den[lane] = 0.0f;
+    }
+    for (std::size_t t = 0; t < taps; ++t) {
+      const int16_t* srcAt = src + first + offsets[t];
+      const int16_t* guideAt = guide + first + offsets[t];
+      const float ws = weights[t];
+      for (int lane = 0; lane < kLanes; ++lane) {
+        const float wr = range[guideDifference(guideCentre[lane], guideAt[lane])];
+        num[lane] = num[lane] + static_cast<float>(srcAt[lane]) * ws * wr;
+        den[lane] = den[lane] + wr * ws;
+      }
+    }
+    for (int lane = 0; lane < kLanes; ++lane) out[done + lane] = finish(num[lane], den[lane], rounding);
+  }
+  for (; done < count; ++done) out[done] = accumulateInside(src, guide, centre + done, kernel, range, rounding);
+}
+
 inline int clampIndex(int value, int last) { return value < 0 ? 0 : (value > last ? last : value); }
 
 // One output value with neighbour coordinates clamped to the array (edge replication).
@@ -134,11 +169,10 @@ void filterSliceInterior(const int16_t* src, const int16_t* guide, int16_t* dst,
     }
   }
   const std::vector<float> range = buildRangeTable(sigmaRange, kCutOff);
+  const int count = kSliceSize - 2 * radiusX;
   for (int y = radiusY; y <= kSliceSize - 1 - radiusY; ++y) {
-    for (int x = radiusX; x <= kSliceSize - 1 - radiusX; ++x) {
-      const std::ptrdiff_t centre = static_cast<std::ptrdiff_t>(y) * kSliceSize + x;
-      dst[centre] = accumulateInside(src, guide, centre, kernel, range.data(), Rounding::kRoundf);
-    }
+    const std::ptrdiff_t centre = static_cast<std::ptrdiff_t>(y) * kSliceSize + radiusX;
+    accumulateRunInside(src, guide, centre, count, dst + centre, kernel, range.data(), Rounding::kRoundf);
   }
 }
 
@@ -205,14 +239,18 @@ void bilateralImageThreaded(const int16_t* src, const int16_t* guide, int16_t* d
       const int lastRow = part == 3 ? height - 1 : firstRow + band - 1;
       for (int y = firstRow; y <= lastRow; ++y) {
         const bool rowInside = y - reach >= 0 && y + reach <= height - 1;
+        const int firstInside = rowInside ? reach : width;
+        const int endInside = rowInside ? std::max(width - reach, firstInside) : width;
+        const std::ptrdiff_t rowStart = static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; ++x) {
-          const std::ptrdiff_t centre = static_cast<std::ptrdiff_t>(y) * width + x;
-          if (rowInside && x - reach >= 0 && x + reach <= width - 1) {
-            dst[centre] = accumulateInside(src, guide, centre, kernel, range.data(), Rounding::kHalfUp);
-          } else {
-            dst[centre] = accumulateClamped(src, guide, x, y, 0, width, height, 1, kernel, range.data(),
-                                            Rounding::kHalfUp);
+          if (x == firstInside && endInside > firstInside) {
+            accumulateRunInside(src, guide, rowStart + x, endInside - firstInside, dst + rowStart + x, kernel,
+                                range.data(), Rounding::kHalfUp);
+            x = endInside - 1;
+            continue;
           }
+          dst[rowStart + x] =
+              accumulateClamped(src, guide, x, y, 0, width, height, 1, kernel, range.data(), Rounding::kHalfUp);
         }
       }
     });
@@ -263,11 +301,9 @@ void bilateralVolumeRectangle(const int16_t* srcVolume, const int16_t* guideVolu
     const Kernel kernel = buildVolumeKernel(radiusXY, radiusZ, sigmaSpatialSquared, sigmaZSquared);
     const std::vector<float> range = buildRangeTable(sigmaRange, kCutOff);
     for (int y = firstY; y <= lastY; ++y) {
-      for (int x = firstX; x <= lastX; ++x) {
-        const std::ptrdiff_t inSlice = static_cast<std::ptrdiff_t>(y) * kSliceSize + x;
-        dstSlice[inSlice] = accumulateInside(srcVolume, guideVolume, z * kSliceVoxels + inSlice, kernel, range.data(),
-                                             Rounding::kRoundf);
-      }
+      const std::ptrdiff_t inSlice = static_cast<std::ptrdiff_t>(y) * kSliceSize + firstX;
+      accumulateRunInside(srcVolume, guideVolume, z * kSliceVoxels + inSlice, lastX - firstX + 1, dstSlice + inSlice,
+                          kernel, range.data(), Rounding::kRoundf);
     }
   } catch (const std::bad_alloc&) {
   }
@@ -288,15 +324,18 @@ void bilateralVolumeSlice(const int16_t* srcVolume, const int16_t* guideVolume, 
     auto computeRows = [&](int firstRow, int lastRow) {
       for (int y = firstRow; y <= lastRow; ++y) {
         const bool rowInside = slicesInside && y - reachXY >= 0 && y + reachXY <= kSliceSize - 1;
+        const int firstInside = rowInside ? reachXY : kSliceSize;
+        const int endInside = rowInside ? std::max(kSliceSize - reachXY, firstInside) : kSliceSize;
+        const std::ptrdiff_t rowStart = static_cast<std::ptrdiff_t>(y) * kSliceSize;
         for (int x = 0; x < kSliceSize; ++x) {
-          const std::ptrdiff_t inSlice = static_cast<std::ptrdiff_t>(y) * kSliceSize + x;
-          if (rowInside && x - reachXY >= 0 && x + reachXY <= kSliceSize - 1) {
-            dstSlice[inSlice] = accumulateInside(srcVolume, guideVolume, z * kSliceVoxels + inSlice, kernel,
-                                                 range.data(), Rounding::kRoundf);
-          } else {
-            dstSlice[inSlice] = accumulateClamped(srcVolume, guideVolume, x, y, z, kSliceSize, kSliceSize, nz, kernel,
-                                                  range.data(), Rounding::kRoundf);
+          if (x == firstInside && endInside > firstInside) {
+            accumulateRunInside(srcVolume, guideVolume, z * kSliceVoxels + rowStart + x, endInside - firstInside,
+                                dstSlice + rowStart + x, kernel, range.data(), Rounding::kRoundf);
+            x = endInside - 1;
+            continue;
           }
+          dstSlice[rowStart + x] = accumulateClamped(srcVolume, guideVolume, x, y, z, kSliceSize, kSliceSize, nz,
+                                                     kernel, range.data(), Rounding::kRoundf);
         }
       }
     };

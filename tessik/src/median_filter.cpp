@@ -10,12 +10,11 @@ void medianOfThreeRows(int16_t* dst, const int16_t* src, int width, int rows) {
   for (int row = 0; row < rows; ++row) {
     const int16_t* in = src + static_cast<std::ptrdiff_t>(row) * width;
     int16_t* out = dst + static_cast<std::ptrdiff_t>(row) * width;
-    for (int column = 0; column < width; ++column) {
-      const int16_t left = in[column > 0 ? column - 1 : 0];
-      const int16_t centre = in[column];
-      const int16_t right = in[column < width - 1 ? column + 1 : width - 1];
-      out[column] = std::max(std::min(left, centre), std::min(std::max(left, centre), right));
-    }
+    auto median = [](int16_t a, int16_t b, int16_t c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); };
+    // The end columns see their own value twice; the rest need no clamping.
+    out[0] = median(in[0], in[0], in[width > 1 ? 1 : 0]);
+    for (int column = 1; column < width - 1; ++column) out[column] = median(in[column - 1], in[column], in[column + 1]);
+    if (width > 1) out[width - 1] = median(in[width - 2], in[width - 1], in[width - 1]);
   }
 }
 
