@@ -66,7 +66,9 @@ std::vector<float> axisFactors(int radius, float sigmaSquared) {
   return factors;
 }
 
-inline float cutOff(float weight, float limit) { return weight < limit ? 0.0f : weight; }
+inline float cutOff(float weight, float limit) {
+  return weight < limit ? 0.0f : weight;
+}
 
 inline int guideDifference(int centre, int neighbour) {
   const int difference = std::abs(centre - neighbour);
@@ -133,7 +135,9 @@ void accumulateRunInside(const int16_t* src, const int16_t* guide, std::ptrdiff_
   for (; done < count; ++done) out[done] = accumulateInside(src, guide, centre + done, kernel, range, rounding);
 }
 
-inline int clampIndex(int value, int last) { return value < 0 ? 0 : (value > last ? last : value); }
+inline int clampIndex(int value, int last) {
+  return value < 0 ? 0 : (value > last ? last : value);
+}
 
 // One output value with neighbour coordinates clamped to the array (edge replication).
 inline int16_t accumulateClamped(const int16_t* src, const int16_t* guide, int x, int y, int z, int width, int height,
@@ -282,9 +286,8 @@ Kernel buildVolumeKernel(int radiusXY, int radiusZ, float sigmaSpatialSquared, f
 
 }  // namespace
 
-void bilateralVolumeRectangle(const int16_t* srcVolume, const int16_t* guideVolume, int16_t* dstSlice,
-                              float sigmaRange, float sigmaSpatial, int x0, int x1, int y0, int y1, int z,
-                              int radiusXY, int radiusZ) {
+void bilateralVolumeRectangle(const int16_t* srcVolume, const int16_t* guideVolume, int16_t* dstSlice, float sigmaRange,
+                              float sigmaSpatial, int x0, int x1, int y0, int y1, int z, int radiusXY, int radiusZ) {
   // Every window must stay inside the volume: a rectangle reaching outside the slice, slices below 0 or
   // negative radii are refused. The depth is not passed, so slices above z + radiusZ are the caller's.
   if (radiusXY < 0 || radiusZ < 0 || x0 < 0 || y0 < 0 || x1 > kSliceSize - 1 || y1 > kSliceSize - 1 ||
@@ -315,8 +318,7 @@ void bilateralVolumeSlice(const int16_t* srcVolume, const int16_t* guideVolume, 
   // The centre voxel is read unclamped, so z must be a slice of the volume.
   if (nz <= 0 || z < 0 || z >= nz) return;
   try {
-    const Kernel kernel =
-        buildVolumeKernel(radiusXY, radiusZ, std::pow(sigmaSpatial, 2.0f), std::pow(sigmaZ, 2.0f));
+    const Kernel kernel = buildVolumeKernel(radiusXY, radiusZ, std::pow(sigmaSpatial, 2.0f), std::pow(sigmaZ, 2.0f));
     const std::vector<float> range = buildRangeTable(sigmaRange, kCutOff);
     const int reachXY = radiusXY < 0 ? 0 : radiusXY;
     const int reachZ = radiusZ < 0 ? 0 : radiusZ;

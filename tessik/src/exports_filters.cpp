@@ -10,8 +10,7 @@ using tessik::arithmetic::parameter16;
 
 extern "C" {
 
-void bilate2dct(const int16_t* src, const int16_t* guide, int16_t* dst, float sigmaRange, float sigmaX,
-                float sigmaY) {
+void bilate2dct(const int16_t* src, const int16_t* guide, int16_t* dst, float sigmaRange, float sigmaX, float sigmaY) {
   tessik::bilateralSlice(src, guide, dst, sigmaRange, sigmaX, sigmaY);
 }
 
@@ -20,8 +19,8 @@ void bilate2dcts(const int16_t* src, const int16_t* guide, int16_t* dst, float s
   tessik::bilateralSliceFixedRadius(src, guide, dst, sigmaRange, parameter16(radius), sigmaSpatial);
 }
 
-void bilate2dms(const int16_t* src, const int16_t* guide, int16_t* dst, int32_t width, int32_t height,
-                float sigmaRange, int32_t radius, float sigmaSpatial) {
+void bilate2dms(const int16_t* src, const int16_t* guide, int16_t* dst, int32_t width, int32_t height, float sigmaRange,
+                int32_t radius, float sigmaSpatial) {
   tessik::bilateralImageThreaded(src, guide, dst, width, height, sigmaRange, radius, sigmaSpatial);
 }
 
@@ -33,14 +32,14 @@ void bilate3dct(const int16_t* srcVolume, const int16_t* guideVolume, int16_t* d
                                    parameter16(radiusXY), parameter16(radiusZ));
 }
 
-void bilate3dcti(const int16_t* srcVolume, const int16_t* guideVolume, int16_t* dstSlice, int32_t nz,
-                 float sigmaRange, int32_t radiusXY, float sigmaSpatial, int32_t radiusZ, float sigmaZ, int32_t z) {
+void bilate3dcti(const int16_t* srcVolume, const int16_t* guideVolume, int16_t* dstSlice, int32_t nz, float sigmaRange,
+                 int32_t radiusXY, float sigmaSpatial, int32_t radiusZ, float sigmaZ, int32_t z) {
   tessik::bilateralVolumeSlice(srcVolume, guideVolume, dstSlice, parameter16(nz), sigmaRange, parameter16(radiusXY),
                                sigmaSpatial, parameter16(radiusZ), sigmaZ, parameter16(z), 0);
 }
 
-void bilate3dctms(const int16_t* srcVolume, const int16_t* guideVolume, int16_t* dstSlice, int32_t nz,
-                  float sigmaRange, int32_t radiusXY, float sigmaSpatial, int32_t radiusZ, float sigmaZ, int32_t z) {
+void bilate3dctms(const int16_t* srcVolume, const int16_t* guideVolume, int16_t* dstSlice, int32_t nz, float sigmaRange,
+                  int32_t radiusXY, float sigmaSpatial, int32_t radiusZ, float sigmaZ, int32_t z) {
   tessik::bilateralVolumeSlice(srcVolume, guideVolume, dstSlice, parameter16(nz), sigmaRange, parameter16(radiusXY),
                                sigmaSpatial, parameter16(radiusZ), sigmaZ, parameter16(z), 8);
 }

@@ -11,9 +11,13 @@ using tessik::arithmetic::parameter16;
 
 extern "C" {
 
-void cfftprep(int32_t n) { tessik::fillTwiddleSlot(parameter16(n)); }
+void cfftprep(int32_t n) {
+  tessik::fillTwiddleSlot(parameter16(n));
+}
 
-void cfftfree(void) { tessik::releaseTwiddleSlot(); }
+void cfftfree(void) {
+  tessik::releaseTwiddleSlot();
+}
 
 void cfft(float* re, float* im, int32_t n, int32_t dir, int32_t own) {
   tessik::complexTransform(re, im, parameter16(n), parameter16(dir), parameter16(own));
@@ -27,7 +31,9 @@ void cttf(float* tf, float pixel, float f0, float p, int32_t type) {
   tessik::fillAnalyticTransfer(tf, pixel, f0, p, parameter16(type));
 }
 
-void cttf1d2d(float* tf, float pixel, const float* curve) { tessik::fillTransferFromCurve(tf, pixel, curve); }
+void cttf1d2d(float* tf, float pixel, const float* curve) {
+  tessik::fillTransferFromCurve(tf, pixel, curve);
+}
 
 void ctsmooth_wtf(int16_t* src, int16_t* dst, float pixel, float f0, float p, int32_t type) {
   tessik::smoothWithAnalyticTransfer(src, dst, pixel, f0, p, parameter16(type));
@@ -45,8 +51,12 @@ void ctsmooth_tf1dset(float pixel, const float* curve) {
   tessik::fillTransferFromCurve(tf, pixel, curve);
 }
 
-void ctsmooth_wotf(int16_t* src, int16_t* dst) { tessik::smoothWithRetainedTransfer(src, dst); }
+void ctsmooth_wotf(int16_t* src, int16_t* dst) {
+  tessik::smoothWithRetainedTransfer(src, dst);
+}
 
-void ctsmooth_tffree(void) { tessik::releaseTransferSlot(); }
+void ctsmooth_tffree(void) {
+  tessik::releaseTransferSlot();
+}
 
 }  // extern "C"

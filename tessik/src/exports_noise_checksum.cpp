@@ -5,7 +5,9 @@
 
 extern "C" {
 
-void randominit(void) { tessik::seedNoiseFromClock(); }
+void randominit(void) {
+  tessik::seedNoiseFromClock();
+}
 
 void randomimg(int16_t* image, int32_t width, int32_t rows, float sd, float mean) {
   tessik::fillWithNoise(image, width, rows, sd, mean);
@@ -15,6 +17,8 @@ void randomadd(float* image, int32_t width, int32_t rows, float sd, float mean) 
   tessik::addNoise(image, width, rows, sd, mean);
 }
 
-int32_t CRC16(const uint8_t* data, int32_t length) { return tessik::crc16Arc(data, length); }
+int32_t CRC16(const uint8_t* data, int32_t length) {
+  return tessik::crc16Arc(data, length);
+}
 
 }  // extern "C"

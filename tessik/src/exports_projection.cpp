@@ -11,9 +11,13 @@ void fpj(float* sino, const int16_t* slice, int32_t nviews, int32_t view) {
   tessik::forwardProjectSlice(sino, slice, nviews, view);
 }
 
-void fpjbig(float* proj, const int16_t* bigImage, float angle) { tessik::forwardProjectBigImage(proj, bigImage, angle); }
+void fpjbig(float* proj, const int16_t* bigImage, float angle) {
+  tessik::forwardProjectBigImage(proj, bigImage, angle);
+}
 
-void bpj(float* image, const float* proj, float angle, float weight) { tessik::backProject(image, proj, angle, weight); }
+void bpj(float* image, const float* proj, float angle, float weight) {
+  tessik::backProject(image, proj, angle, weight);
+}
 
 void fpdlogms(int16_t* data, const int16_t* dark, const int16_t* gain, float air, int32_t width, int32_t height) {
   tessik::flatPanelLogarithm(data, dark, gain, air, width, height);

@@ -38,6 +38,8 @@ void releaseTwiddleSlot() {
   slot = nullptr;
 }
 
-const TwiddleTables* twiddleSlot() { return slot; }
+const TwiddleTables* twiddleSlot() {
+  return slot;
+}
 
 }  // namespace tessik

@@ -17,8 +17,8 @@ void flatPanelLogarithm(int16_t* data, const int16_t* dark, const int16_t* gain,
     const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(part) * band * width;
     const std::ptrdiff_t end = first + static_cast<std::ptrdiff_t>(band) * width;
     for (std::ptrdiff_t i = first; i < end; ++i) {
-      const float q = static_cast<float>(data[i] - dark[i]) * (static_cast<float>(gain[i]) * (1.0f / 4096.0f)) *
-                      inverseAir;
+      const float q =
+          static_cast<float>(data[i] - dark[i]) * (static_cast<float>(gain[i]) * (1.0f / 4096.0f)) * inverseAir;
       float y;
       if (!(q > 0.0f)) {
         // No signal above dark (or a negative gain): no attenuation information, clamp to the top.

@@ -38,8 +38,8 @@ inline float patchWeight(float distance, float inverseH) {
 // its own running sums, so each pixel adds its candidates, and each distance its patch terms, in the
 // same order as a pixel-by-pixel evaluation: the results are identical, but the patch differences of a
 // candidate shift are computed once and the distance sums run along rows.
-void nonLocalMeans(const int16_t* volume, int16_t* dstSlice, int z, int searchRadius, int searchDepth,
-                   int patchRadius, int patchDepth, float h, float k) {
+void nonLocalMeans(const int16_t* volume, int16_t* dstSlice, int z, int searchRadius, int searchDepth, int patchRadius,
+                   int patchDepth, float h, float k) {
   const float inverseH = 1.0f / h;
   const float inverseK = 1.0f / k;
   const int planeFirst = kFirst - patchRadius;

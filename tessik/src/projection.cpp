@@ -55,7 +55,8 @@ void forwardProjectBigImage(float* proj, const int16_t* image, float angle) {
       const int column = arithmetic::truncate(h * c - g * s + 1024.0f + 0.5f);
       const int row = arithmetic::truncate(h * s + g * c + 1024.0f + 0.5f);
       if (column < 0 || column >= kBigSize || row < 0 || row >= kBigSize) continue;
-      proj[512 + j] = proj[512 + j] + 0.1f * static_cast<float>(image[static_cast<std::ptrdiff_t>(row) * kBigSize + column]);
+      proj[512 + j] =
+          proj[512 + j] + 0.1f * static_cast<float>(image[static_cast<std::ptrdiff_t>(row) * kBigSize + column]);
     }
   }
 }

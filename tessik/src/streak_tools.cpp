@@ -73,8 +73,8 @@ void blendAlongStreaks(int16_t* a, const int16_t* b, const int16_t* map, const f
     for (int y = 128 * part; y < 128 * part + 128; ++y) {
       for (int x = 0; x <= 510; ++x) {
         const float m = arithmetic::clampUnit((static_cast<float>(map[(y / 2) * kHalfSize + x / 2]) - lo2) * mapScale);
-        const int k = projectionIndex((static_cast<float>(x - 256) * c + static_cast<float>(y - 256) * s) * 0.5f +
-                                      256.0f + 0.5f);
+        const int k =
+            projectionIndex((static_cast<float>(x - 256) * c + static_cast<float>(y - 256) * s) * 0.5f + 256.0f + 0.5f);
         float o = k < 0 ? 0.0f : arithmetic::clampUnit((proj[k] - lo) * projectionScale);
         o = o * ((1.0f - m) * (1.0f - g) + g);
         int16_t& pixel = a[static_cast<std::ptrdiff_t>(y) * 512 + x];

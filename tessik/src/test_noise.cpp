@@ -35,7 +35,9 @@ inline std::ptrdiff_t elementCount(int width, int rows) {
 
 }  // namespace
 
-void seedNoiseFromClock() { std::srand(static_cast<unsigned>(static_cast<uint32_t>(std::time(nullptr)))); }
+void seedNoiseFromClock() {
+  std::srand(static_cast<unsigned>(static_cast<uint32_t>(std::time(nullptr))));
+}
 
 void fillWithNoise(int16_t* image, int width, int rows, float sd, float mean) {
   const std::ptrdiff_t count = elementCount(width, rows);

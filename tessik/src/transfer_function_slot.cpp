@@ -24,6 +24,8 @@ void releaseTransferSlot() {
   slot = nullptr;
 }
 
-const float* transferSlot() { return slot; }
+const float* transferSlot() {
+  return slot;
+}
 
 }  // namespace tessik

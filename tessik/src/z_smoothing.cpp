@@ -36,7 +36,8 @@ void smoothAlongZ(int16_t* dstVolume, const int16_t* srcVolume, int a, int nz) {
       for (int k = 0; k <= 2 * a; ++k) {
         const int16_t* in = slices[k];
         const float w = weight[k];
-        for (std::ptrdiff_t i = 0; i < kSliceVoxels; ++i) accumulator[i] = accumulator[i] + static_cast<float>(in[i]) * w;
+        for (std::ptrdiff_t i = 0; i < kSliceVoxels; ++i)
+          accumulator[i] = accumulator[i] + static_cast<float>(in[i]) * w;
       }
       int16_t* out = dstVolume + z * kSliceVoxels;
       for (std::ptrdiff_t i = 0; i < kSliceVoxels; ++i) {

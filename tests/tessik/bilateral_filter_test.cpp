@@ -60,7 +60,9 @@ struct ReferenceBilateral {
 constexpr int16_t kUntouched = 12345;
 
 // The fixed-window and volume filters square their spatial sigmas as a power of 2.0.
-float squared(float sigma) { return std::pow(sigma, 2.0f); }
+float squared(float sigma) {
+  return std::pow(sigma, 2.0f);
+}
 
 class BilateralSliceTest : public ::testing::Test {
  protected:
@@ -71,8 +73,8 @@ class BilateralSliceTest : public ::testing::Test {
 
 TEST_F(BilateralSliceTest, SigmaOneUsesRadiusTwoAndLeavesTheBorder) {
   bilate2dct(src.data(), guide.data(), dst.data(), 60.0f, 1.0f, 1.0f);
-  const ReferenceBilateral reference{src.data(), guide.data(), kSide, kSide, 1, 2, 2, 0, squared(1.0f), squared(1.0f), 1.0f,
-                                     60.0f,      0.01f,        false, false};
+  const ReferenceBilateral reference{src.data(),    guide.data(),  kSide, kSide, 1,     2,     2,    0,
+                                     squared(1.0f), squared(1.0f), 1.0f,  60.0f, 0.01f, false, false};
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
       const bool inside = x >= 2 && x <= 509 && y >= 2 && y <= 509;
@@ -84,8 +86,8 @@ TEST_F(BilateralSliceTest, SigmaOneUsesRadiusTwoAndLeavesTheBorder) {
 TEST_F(BilateralSliceTest, SeparateSigmasGiveSeparateRadii) {
   // sigma 2.2 -> radius 1 + trunc(3.147) = 4; sigma 0.5 -> radius 1 + trunc(0.715) = 1.
   bilate2dct(src.data(), guide.data(), dst.data(), 80.0f, 2.2f, 0.5f);
-  const ReferenceBilateral reference{src.data(), guide.data(), kSide, kSide, 1, 4, 1, 0, squared(2.2f), squared(0.5f), 1.0f,
-                                     80.0f,      0.01f,        false, false};
+  const ReferenceBilateral reference{src.data(),    guide.data(),  kSide, kSide, 1,     4,     1,    0,
+                                     squared(2.2f), squared(0.5f), 1.0f,  80.0f, 0.01f, false, false};
   for (int y = 0; y < kSide; y += 3) {
     for (int x = 0; x < kSide; ++x) {
       const bool inside = x >= 4 && x <= 507 && y >= 1 && y <= 510;
@@ -111,8 +113,8 @@ TEST_F(BilateralSliceTest, ZeroSigmaXFiltersAlongYOnly) {
 
 TEST_F(BilateralSliceTest, FixedRadiusMatchesReference) {
   bilate2dcts(src.data(), guide.data(), dst.data(), 100.0f, 3, 1.8f);
-  const ReferenceBilateral reference{src.data(), guide.data(), kSide, kSide, 1, 3, 3, 0, squared(1.8f), squared(1.8f),
-                                     1.0f,       100.0f,       0.01f, false, false};
+  const ReferenceBilateral reference{src.data(),    guide.data(),  kSide, kSide,  1,     3,     3,    0,
+                                     squared(1.8f), squared(1.8f), 1.0f,  100.0f, 0.01f, false, false};
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
       const bool inside = x >= 3 && x <= 508 && y >= 3 && y <= 508;
@@ -199,8 +201,8 @@ TEST(BilateralThreadedTest, MatchesReferenceWithEdgeReplicationForManyHeights) {
     const std::vector<int16_t> guide = tessik_test::makeImage(width, height, 9 + height);
     std::vector<int16_t> dst(src.size(), kUntouched);
     bilate2dms(src.data(), guide.data(), dst.data(), width, height, 200.0f, 3, 2.0f);
-    const ReferenceBilateral reference{src.data(), guide.data(), width, height, 1, 3, 3, 0, 4.0f, 4.0f, 1.0f,
-                                       200.0f,     0.001f,       true,  true};
+    const ReferenceBilateral reference{src.data(), guide.data(), width, height, 1,      3,    3,   0,
+                                       4.0f,       4.0f,         1.0f,  200.0f, 0.001f, true, true};
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         ASSERT_EQ(dst[y * width + x], reference.pixel(x, y, 0)) << "height " << height << " at " << x << "," << y;
@@ -213,8 +215,8 @@ TEST(BilateralThreadedTest, MatchesReferenceOnAFullSlice) {
   const std::vector<int16_t> src = tessik_test::makeSlice(21);
   std::vector<int16_t> dst(kSlicePixels, kUntouched);
   bilate2dms(src.data(), src.data(), dst.data(), kSide, kSide, 90.0f, 2, 1.2f);
-  const ReferenceBilateral reference{src.data(), src.data(), kSide, kSide, 1, 2, 2, 0, 1.2f * 1.2f, 1.2f * 1.2f, 1.0f,
-                                     90.0f,      0.001f,     true,  true};
+  const ReferenceBilateral reference{src.data(),  src.data(),  kSide, kSide, 1,      2,    2,   0,
+                                     1.2f * 1.2f, 1.2f * 1.2f, 1.0f,  90.0f, 0.001f, true, true};
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) ASSERT_EQ(dst[y * kSide + x], reference.pixel(x, y, 0)) << x << "," << y;
   }
@@ -249,8 +251,8 @@ TEST_F(BilateralVolumeTest, WholeSliceMatchesReferenceWithReplicatedEdges) {
   for (const int z : {0, 2, 4}) {
     std::vector<int16_t> dst(kSlicePixels, kUntouched);
     bilate3dcti(src.data(), guide.data(), dst.data(), kDepth, 120.0f, 2, 1.3f, 1, 0.9f, z);
-    const ReferenceBilateral reference{src.data(), guide.data(), kSide, kSide, kDepth, 2, 2, 1, squared(1.3f),
-                                       squared(1.3f), squared(0.9f), 120.0f, 0.01f, true, false};
+    const ReferenceBilateral reference{src.data(),    guide.data(),  kSide,         kSide,  kDepth, 2,    2,    1,
+                                       squared(1.3f), squared(1.3f), squared(0.9f), 120.0f, 0.01f,  true, false};
     // The end slices replicate in z everywhere; the middle one only near the slice edges.
     for (int y = 0; y < kSide; y += (z == 2 ? 3 : 1)) {
       for (int x = 0; x < kSide; ++x) {
@@ -280,8 +282,8 @@ TEST_F(BilateralVolumeTest, RectangleMatchesReferenceAndLeavesTheRest) {
   // rz = 2: sigma_z = 1.2; rows 100+2 .. 180-2, columns 40+2 .. 300-2.
   bilate3dct(src.data(), guide.data(), dst.data(), 150.0f, 1.4f, 40, 300, 100, 180, 2, 2, 2);
   const float sigmaZ = 0.6f * 2.0f;
-  const ReferenceBilateral reference{src.data(), guide.data(), kSide, kSide, kDepth, 2, 2, 2, squared(1.4f),
-                                     squared(1.4f), squared(sigmaZ), 150.0f, 0.01f, false, false};
+  const ReferenceBilateral reference{src.data(),    guide.data(),  kSide,           kSide,  kDepth, 2,     2,    2,
+                                     squared(1.4f), squared(1.4f), squared(sigmaZ), 150.0f, 0.01f,  false, false};
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
       const bool inside = x >= 42 && x <= 298 && y >= 102 && y <= 178;
@@ -295,8 +297,8 @@ TEST_F(BilateralVolumeTest, RectangleWithZeroDepthRadiusFiltersInPlane) {
   bilate3dct(src.data(), guide.data(), dst.data(), 150.0f, 1.4f, 0, 511, 0, 511, 4, 1, 0);
   const std::vector<int16_t> slice4(src.begin() + 4 * kSlicePixels, src.begin() + 5 * kSlicePixels);
   const std::vector<int16_t> guide4(guide.begin() + 4 * kSlicePixels, guide.begin() + 5 * kSlicePixels);
-  const ReferenceBilateral planar{slice4.data(), guide4.data(), kSide, kSide, 1, 1, 1, 0, squared(1.4f), squared(1.4f),
-                                  1.0f,          150.0f,        0.01f, false, false};
+  const ReferenceBilateral planar{slice4.data(), guide4.data(), kSide, kSide,  1,     1,     1,    0,
+                                  squared(1.4f), squared(1.4f), 1.0f,  150.0f, 0.01f, false, false};
   for (int y = 1; y < kSide - 1; y += 7) {
     for (int x = 1; x < kSide - 1; ++x) ASSERT_EQ(dst[y * kSide + x], planar.pixel(x, y, 0)) << x << "," << y;
   }
@@ -309,12 +311,12 @@ TEST_F(BilateralVolumeTest, RectanglesReachingOutsideAreRefused) {
     int x0, x1, y0, y1, z, rxy, rz;
   };
   const Case cases[] = {
-      {-1, 100, 10, 100, 2, 1, 1},  // left of the slice
-      {10, 512, 10, 100, 2, 1, 1},  // right of the slice
-      {10, 100, -5, 100, 2, 1, 1},  // above
-      {10, 100, 10, 600, 2, 1, 1},  // below
-      {10, 100, 10, 100, 1, 1, 2},  // slices below 0
-      {10, 100, 10, 100, 2, -1, 1}, // negative radius
+      {-1, 100, 10, 100, 2, 1, 1},   // left of the slice
+      {10, 512, 10, 100, 2, 1, 1},   // right of the slice
+      {10, 100, -5, 100, 2, 1, 1},   // above
+      {10, 100, 10, 600, 2, 1, 1},   // below
+      {10, 100, 10, 100, 1, 1, 2},   // slices below 0
+      {10, 100, 10, 100, 2, -1, 1},  // negative radius
       {10, 100, 10, 100, 2, 1, -1},
   };
   for (const Case& c : cases) {

@@ -89,8 +89,8 @@ TEST(CircleFadeTest, RimFallsLinearlyOverTheEdgeWidth) {
   }
   // Edges below one pixel use one pixel: a hard cut just inside the circle.
   ctcircleblur(dst.data(), src.data(), 5, 0.0f);
-  EXPECT_EQ(dst[256 * kSide + 5], 1000);   // r = 250.5
-  EXPECT_EQ(dst[256 * kSide + 0], 0);      // r = 255.5
+  EXPECT_EQ(dst[256 * kSide + 5], 1000);  // r = 250.5
+  EXPECT_EQ(dst[256 * kSide + 0], 0);     // r = 255.5
 }
 
 }  // namespace

@@ -40,7 +40,9 @@ int16_t referenceNonLocalMeans(const std::vector<int16_t>& volume, int x, int y,
   return static_cast<int16_t>(static_cast<int>(std::roundf(sum / total)));
 }
 
-bool insideProcessedSquare(int x, int y) { return x >= 10 && x <= 500 && y >= 10 && y <= 500; }
+bool insideProcessedSquare(int x, int y) {
+  return x >= 10 && x <= 500 && y >= 10 && y <= 500;
+}
 
 TEST(NonLocalMeansSliceTest, MatchesReferenceAndLeavesTheBorder) {
   const std::vector<int16_t> src = tessik_test::makeSlice(3, 60);

@@ -61,7 +61,8 @@ TEST(BigImageProjectionTest, AccumulatesNearestSamplesIntoTheMiddleBins) {
   constexpr int kBig = 2048;
   std::vector<int16_t> image(static_cast<size_t>(kBig) * kBig);
   for (int r = 0; r < kBig; ++r) {
-    for (int c = 0; c < kBig; ++c) image[static_cast<size_t>(r) * kBig + c] = static_cast<int16_t>((r + 3 * c) % 1000 - 500);
+    for (int c = 0; c < kBig; ++c)
+      image[static_cast<size_t>(r) * kBig + c] = static_cast<int16_t>((r + 3 * c) % 1000 - 500);
   }
   std::vector<float> proj(kRow, 0.0f);
   fpjbig(proj.data(), image.data(), 0.0f);
@@ -114,15 +115,15 @@ TEST(FlatPanelLogarithmTest, ConvertsCountsToScaledLineIntegrals) {
     int expected;
   };
   const Case cases[] = {
-      {1100, 100, 4096, 1000.0f, 0},       // unattenuated
-      {200, 100, 4096, 1000.0f, 5000},     // one decade
-      {110, 100, 4096, 1000.0f, 10000},    // two decades
-      {3100, 100, 4096, 1000.0f, 0},       // brighter than air: clamped to 0
-      {101, 100, 1, 30000.0f, 32000},      // beyond the top: clamped
-      {100, 100, 4096, 1000.0f, 32000},    // no signal above dark
-      {90, 100, 4096, 1000.0f, 32000},     // below dark: no attenuation information
-      {600, 100, -4096, 1000.0f, 32000},   // negative gain likewise
-      {600, 100, 8192, 1000.0f, 0},        // gain 2 doubles the reading: 1000 of 1000
+      {1100, 100, 4096, 1000.0f, 0},      // unattenuated
+      {200, 100, 4096, 1000.0f, 5000},    // one decade
+      {110, 100, 4096, 1000.0f, 10000},   // two decades
+      {3100, 100, 4096, 1000.0f, 0},      // brighter than air: clamped to 0
+      {101, 100, 1, 30000.0f, 32000},     // beyond the top: clamped
+      {100, 100, 4096, 1000.0f, 32000},   // no signal above dark
+      {90, 100, 4096, 1000.0f, 32000},    // below dark: no attenuation information
+      {600, 100, -4096, 1000.0f, 32000},  // negative gain likewise
+      {600, 100, 8192, 1000.0f, 0},       // gain 2 doubles the reading: 1000 of 1000
   };
   const int width = 1, height = 12;
   for (const Case& c : cases) {
@@ -182,7 +183,8 @@ TEST(ZSmoothingTest, MatchesWeightedSumWithRepeatedEndSlices) {
         const int source = std::min(std::max(z - a + k, 0), nz - 1);
         sum = sum + static_cast<float>(src[static_cast<size_t>(source) * kSlicePixels + i]) * w[k];
       }
-      ASSERT_EQ(dst[static_cast<size_t>(z) * kSlicePixels + i], static_cast<int16_t>(static_cast<int>((1.0f / e) * sum)))
+      ASSERT_EQ(dst[static_cast<size_t>(z) * kSlicePixels + i],
+                static_cast<int16_t>(static_cast<int>((1.0f / e) * sum)))
           << z << " " << i;
     }
   }

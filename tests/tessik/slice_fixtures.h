@@ -29,7 +29,9 @@ inline std::vector<int16_t> makeImage(int width, int height, uint32_t seed, int 
   return image;
 }
 
-inline std::vector<int16_t> makeSlice(uint32_t seed, int noise = 40) { return makeImage(kSide, kSide, seed, noise); }
+inline std::vector<int16_t> makeSlice(uint32_t seed, int noise = 40) {
+  return makeImage(kSide, kSide, seed, noise);
+}
 
 // nz slices one after another, each slightly different.
 inline std::vector<int16_t> makeVolume(int nz, uint32_t seed) {

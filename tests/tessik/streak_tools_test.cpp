@@ -41,7 +41,8 @@ TEST(StreakProjectionTest, HalvesTheSliceAndSumsItsColumnsAtAngleZero) {
     if (i >= 63 && i < 320) {
       const int column = i == 63 ? 0 : i - 64;
       expected = expected + static_cast<float>(half[column]) * 0.01f;
-      for (int row = 0; row < kHalf; ++row) expected = expected + static_cast<float>(half[row * kHalf + column]) * 0.01f;
+      for (int row = 0; row < kHalf; ++row)
+        expected = expected + static_cast<float>(half[row * kHalf + column]) * 0.01f;
     }
     ASSERT_EQ(proj[64 + i], expected) << i;
     largest = std::max(largest, expected);

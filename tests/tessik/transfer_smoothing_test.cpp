@@ -15,7 +15,9 @@ using tessik_test::kSlicePixels;
 // Pixel size 1/512 mm makes the frequency step 1 cycle/mm: element (x, 0) has r = x up to 256.
 constexpr float kUnitStepPixel = 1.0f / 512.0f;
 
-float element(const std::vector<float>& tf, int x, int y) { return tf[y * kSide + x]; }
+float element(const std::vector<float>& tf, int x, int y) {
+  return tf[y * kSide + x];
+}
 
 TEST(TransferFunctionTest, ShapesAtZeroAndAtTheCharacteristicFrequency) {
   struct Case {
