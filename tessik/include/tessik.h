@@ -20,7 +20,9 @@ TESSIK_EXPORT void tessiktst(int32_t* dst, const int32_t* src);
 
 /* ---- Noise-reduction filters ----------------------------------------------------------------
    Slices are 512 x 512 signed 16-bit values (x fastest), volumes consecutive slices. Parameters
-   documented as 16-bit use only the low 16 bits of the int32_t passed. dst never aliases src/guide. */
+   documented as 16-bit use only the low 16 bits of the int32_t passed. dst never aliases src/guide.
+   Calls whose windows or patches would reach outside the arrays, and bilate2dct/bilate2dcts kernels of
+   more than 256 weights, write nothing. */
 TESSIK_EXPORT void bilate2dct(const int16_t* src, const int16_t* guide, int16_t* dst, float sigmaRange, float sigmaX,
                               float sigmaY);
 TESSIK_EXPORT void bilate2dcts(const int16_t* src, const int16_t* guide, int16_t* dst, float sigmaRange, int32_t radius,
@@ -44,7 +46,10 @@ TESSIK_EXPORT void mediantd(int16_t* dst, const int16_t* src, int32_t width, int
 TESSIK_EXPORT void ctcircleblur(int16_t* dst, const int16_t* src, int32_t offsetCode, float edge);
 
 /* ---- Frequency-domain smoothing ----------------------------------------------------------------
-   Complex data as separate real and imaginary float arrays; 2-D arrays have rows of 512 floats. */
+   Complex data as separate real and imaginary float arrays; 2-D arrays have rows of 512 floats.
+   cfft with own != 1 needs tables for the same n from cfftprep, else it does nothing; cfft2d (and the
+   smoothing calls) empty the table slot. cfft2d sizes other than powers of 2 up to 512 do nothing;
+   cttf types other than 0..3 give all ones; ctsmooth_wotf without a retained function does nothing. */
 TESSIK_EXPORT void cfftprep(int32_t n);
 TESSIK_EXPORT void cfftfree(void);
 TESSIK_EXPORT void cfft(float* re, float* im, int32_t n, int32_t dir, int32_t own);
@@ -57,7 +62,9 @@ TESSIK_EXPORT void ctsmooth_tf1dset(float pixel, const float* curve);
 TESSIK_EXPORT void ctsmooth_wotf(int16_t* src, int16_t* dst);
 TESSIK_EXPORT void ctsmooth_tffree(void);
 
-/* ---- Projection and streak tools ---------------------------------------------------------------- */
+/* ---- Projection and streak tools ----------------------------------------------------------------
+   fpj centres its rays on the slice (bins 0..511 of the row, slice centre on bin 256). fpdlogms gives
+   32000 where the reading is not above dark (or the gain is not positive). */
 TESSIK_EXPORT void fpj(float* sino, const int16_t* slice, int32_t nviews, int32_t view);
 TESSIK_EXPORT void fpjbig(float* proj, const int16_t* bigImage, float angle);
 TESSIK_EXPORT void bpj(float* image, const float* proj, float angle, float weight);
