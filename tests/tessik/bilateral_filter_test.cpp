@@ -174,9 +174,12 @@ TEST_F(BilateralSliceTest, SmallRangeSigmaAveragesOnlyMatchingGuideValues) {
     classes[i] = odd ? 100 : 101;
     values[i] = odd ? 500 : -700;
   }
+  // A guide value found nowhere else in its window keeps the source value itself.
+  classes[300 * kSide + 301] = 555;
+  values[300 * kSide + 301] = 1234;
   bilate2dcts(values.data(), classes.data(), dst.data(), 0.05f, 2, 2.0f);
   for (int y = 2; y < kSide - 2; ++y) {
-    for (int x = 2; x < kSide - 2; ++x) ASSERT_EQ(dst[y * kSide + x], values[y * kSide + x]);
+    for (int x = 2; x < kSide - 2; ++x) ASSERT_EQ(dst[y * kSide + x], values[y * kSide + x]) << x << "," << y;
   }
 }
 
