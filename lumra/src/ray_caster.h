@@ -15,9 +15,13 @@
 //   float weight(factor, alpha, T, ray, step) const     the share of the sample's colour
 //   void store(uint8_t* pixel, const RaySums&) const    byte conversion and pixel size
 //   static constexpr int kBytesPerPixel
+//   bool pixelActive(T) const             (plane order only) whether a pixel still takes samples
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 #include "empty_space.h"
 #include "trilinear.h"
@@ -96,6 +100,29 @@ inline float opacity(float s, float low, float high) {
   return alpha > 1.0f ? 1.0f : alpha;
 }
 
+// Sample `step` of a ray: tests the bounds, reads, shades and composites it. Returns the number of the
+// following steps that may be passed over (0 normally, more across empty space), or -1 once the ray ends.
+template <typename Rule>
+inline int compositeStep(const RenderFrame& f, const Rule& rule, typename Rule::Ray& ray, int step, RaySums& sums,
+                         float& T) {
+  const Point3 p = rule.samplePosition(f, ray, step);
+  if (!strictlyInside<Rule::kEdge>(p.x, f.nx) || !strictlyInside<Rule::kEdge>(p.y, f.ny) ||
+      !strictlyInside<Rule::kEdge>(p.z, f.nz))
+    return 0;
+  if (f.emptySpace) {
+    const int clear = f.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
+    if (clear >= 0) return clear;
+  }
+  const float s = rule.sampleValue(f, ray, p);
+  if (!(s >= f.low)) return 0;
+  float factor;
+  if (!rule.shade(f, p, factor)) return 0;
+  const float alpha = opacity(s, f.low, f.high);
+  const float w = rule.weight(factor, alpha, T, ray, step);
+  return compositeSample(f.colours, alpha, w, rule.endThreshold, sums, T) ? 0 : -1;
+}
+
+// Ray order: each pixel of the rows runs its ray to the end before the next pixel starts.
 template <typename Rule>
 void castRows(const RenderFrame& f, const Rule& rule, int rowBegin, int rowEnd) {
   const int steps = rule.sampleCount(f);
@@ -106,28 +133,69 @@ void castRows(const RenderFrame& f, const Rule& rule, int rowBegin, int rowEnd) 
       RaySums sums;
       float T = 1.0f;
       for (int step = 0; step < steps; ++step) {
-        const Point3 p = rule.samplePosition(f, ray, step);
-        if (!strictlyInside<Rule::kEdge>(p.x, f.nx) || !strictlyInside<Rule::kEdge>(p.y, f.ny) ||
-            !strictlyInside<Rule::kEdge>(p.z, f.nz))
-          continue;
-        if (f.emptySpace) {
-          const int clear =
-              f.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
-          if (clear >= 0) {
-            step += clear;
-            continue;
-          }
-        }
-        const float s = rule.sampleValue(f, ray, p);
-        if (!(s >= f.low)) continue;
-        float factor;
-        if (!rule.shade(f, p, factor)) continue;
-        const float alpha = opacity(s, f.low, f.high);
-        const float w = rule.weight(factor, alpha, T, ray, step);
-        if (!compositeSample(f.colours, alpha, w, rule.endThreshold, sums, T)) break;
+        const int pass = compositeStep(f, rule, ray, step, sums, T);
+        if (pass < 0) break;
+        step += pass;
       }
       rule.store(pixel, sums);
     }
+  }
+}
+
+// Per-pixel state of a plane sweep over a band of rows: transmittance, channel sums and the first step
+// each pixel still has to take.
+struct PlaneSweepState {
+  std::unique_ptr<float[]> transmittance, red, green, blue;
+  std::unique_ptr<int[]> nextStep;
+
+  // False when the memory is not available.
+  bool allocate(size_t pixels) {
+    transmittance.reset(new (std::nothrow) float[pixels]);
+    red.reset(new (std::nothrow) float[pixels]);
+    green.reset(new (std::nothrow) float[pixels]);
+    blue.reset(new (std::nothrow) float[pixels]);
+    nextStep.reset(new (std::nothrow) int[pixels]);
+    if (!transmittance || !red || !green || !blue || !nextStep) return false;
+    std::fill(transmittance.get(), transmittance.get() + pixels, 1.0f);
+    std::fill(red.get(), red.get() + pixels, 0.0f);
+    std::fill(green.get(), green.get() + pixels, 0.0f);
+    std::fill(blue.get(), blue.get() + pixels, 0.0f);
+    std::fill(nextStep.get(), nextStep.get() + pixels, 0);
+    return true;
+  }
+};
+
+// Plane order: every step is taken for all pixels of the rows before the next step. A pixel takes part
+// while rule.pixelActive(T) holds; the result is that of ray order with this test before each sample.
+// Leaves the rows untouched when its scratch memory is not available.
+template <typename Rule>
+void castPlanes(const RenderFrame& f, const Rule& rule, int rowBegin, int rowEnd) {
+  if (rowEnd <= rowBegin || f.width <= 0) return;
+  const size_t pixels = static_cast<size_t>(rowEnd - rowBegin) * static_cast<size_t>(f.width);
+  PlaneSweepState state;
+  if (!state.allocate(pixels)) return;
+  const int steps = rule.sampleCount(f);
+  for (int step = 0; step < steps; ++step) {
+    size_t index = 0;
+    for (int row = rowBegin; row < rowEnd; ++row)
+      for (int column = 0; column < f.width; ++column, ++index) {
+        if (state.nextStep[index] > step || !rule.pixelActive(state.transmittance[index])) continue;
+        typename Rule::Ray ray = rule.beginRay(f, row, column);
+        RaySums sums{state.red[index], state.green[index], state.blue[index]};
+        float T = state.transmittance[index];
+        const int pass = compositeStep(f, rule, ray, step, sums, T);
+        state.red[index] = sums.red;
+        state.green[index] = sums.green;
+        state.blue[index] = sums.blue;
+        state.transmittance[index] = T;
+        state.nextStep[index] = pass < 0 ? steps : step + 1 + pass;
+      }
+  }
+  size_t index = 0;
+  for (int row = rowBegin; row < rowEnd; ++row) {
+    uint8_t* pixel = f.picture + static_cast<ptrdiff_t>(row) * f.width * Rule::kBytesPerPixel;
+    for (int column = 0; column < f.width; ++column, ++index, pixel += Rule::kBytesPerPixel)
+      rule.store(pixel, RaySums{state.red[index], state.green[index], state.blue[index]});
   }
 }
 
