@@ -47,8 +47,8 @@ bool DisplacementField::build(int32_t width, int32_t height, int workers) {
   values_.reset();
   if (width <= 0 || height <= 0) return false;
   const size_t elements = static_cast<size_t>(width) * static_cast<size_t>(height) * kLayers;
-  std::unique_ptr<float[]> drawn(new (std::nothrow) float[3 * elements]);
-  std::unique_ptr<float[]> smoothed(new (std::nothrow) float[3 * elements]);
+  LargeBuffer<float> drawn = allocateLarge<float>(3 * elements);
+  LargeBuffer<float> smoothed = allocateLarge<float>(3 * elements);
   if (!drawn || !smoothed) return false;
   // Draws in the order layer, row, column, component, which is the storage order.
   for (size_t i = 0; i < 3 * elements; ++i) drawn[i] = uniformDraw();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "large_buffer.h"
+
 namespace lumra {
 
 class DisplacementField {
@@ -18,9 +20,9 @@ class DisplacementField {
   bool build(int32_t width, int32_t height, int workers);
 
   const float* element(int layer, int row, int column) const {
-    return values_.get() + 3 * (static_cast<size_t>(column) +
-                                static_cast<size_t>(width_) * (static_cast<size_t>(row) +
-                                                               static_cast<size_t>(height_) * layer));
+    return values_.get() +
+           3 * (static_cast<size_t>(column) +
+                static_cast<size_t>(width_) * (static_cast<size_t>(row) + static_cast<size_t>(height_) * layer));
   }
 
   // One uniform draw in -0.5 .. 0.5 from rand(), on a scale of 32768 steps whatever the generator's range.
@@ -30,7 +32,7 @@ class DisplacementField {
 
  private:
   int32_t width_ = 0, height_ = 0;
-  std::unique_ptr<float[]> values_;
+  LargeBuffer<float> values_;
 };
 
 }  // namespace lumra

@@ -47,23 +47,35 @@ inline void sweepShadowRows(int16_t* grid, const ShadowGridGeometry& g, int rowB
   const float endX = static_cast<float>(g.nx - 1), endY = static_cast<float>(g.ny - 1),
               endZ = static_cast<float>(g.nz - 1);
   const float range = g.high - g.low;
+  // The rotation keeps distances from the centre; points farther than the box's corner (plus a margin far
+  // above rounding) are outside and let the light through unchanged (attenuate(E, 1) is E).
+  const float reachX = halfX + 1.0f, reachY = halfY + 1.0f, reachZ = halfZ + 1.0f;
+  const float reach2 = reachX * reachX + reachY * reachY + reachZ * reachZ + 64.0f;
   for (int j = rowBegin; j < rowEnd; ++j)
     for (int D = 0; D < kShadowLayers; ++D) {
       const int depth = 2 * D - g.ny / 2 - 5;
       const float sigma = halfY + static_cast<float>(depth);
       const float v = g.stepZ * static_cast<float>(j - half) - sigma * g.lightY;
+      const float i = static_cast<float>(depth);
+      const float rest2 = v * v + i * i;
       const int16_t* before = grid + static_cast<size_t>(j) * G + layer * static_cast<size_t>(std::max(D - 1, 0));
       int16_t* out = grid + static_cast<size_t>(j) * G + layer * static_cast<size_t>(D);
       for (int A = 0; A < G; ++A) {
         const int E = before[A];
+        if (E < 6) {
+          out[A] = 0;
+          continue;
+        }
+        const float u = g.stepX * static_cast<float>(A - half) - sigma * g.lightX;
+        if (!(u * u + rest2 <= reach2)) {
+          out[A] = static_cast<int16_t>(E);
+          continue;
+        }
         float f = 1.0f;
-        if (E >= 6) {
-          const float u = g.stepX * static_cast<float>(A - half) - sigma * g.lightX;
-          const Point3 p = g.rotation.map(u, v, static_cast<float>(depth), halfX, halfY, halfZ);
-          if (p.x > -1.0f && p.x < endX && p.y > -1.0f && p.y < endY && p.z > -1.0f && p.z < endZ) {
-            const float s = trilin16(g.volume, g.nx, g.ny, p.x, p.y, p.z);
-            if (s >= g.low) f = 1.0f - std::min((s - g.low) / range, 1.0f);
-          }
+        const Point3 p = g.rotation.map(u, v, i, halfX, halfY, halfZ);
+        if (p.x > -1.0f && p.x < endX && p.y > -1.0f && p.y < endY && p.z > -1.0f && p.z < endZ) {
+          const float s = trilin16(g.volume, g.nx, g.ny, p.x, p.y, p.z);
+          if (s >= g.low) f = 1.0f - std::min((s - g.low) / range, 1.0f);
         }
         out[A] = attenuate(E, f);
       }

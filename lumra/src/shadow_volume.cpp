@@ -23,7 +23,7 @@ int16_t* allocateShadowVolume(int32_t gridSize, int fullLayers) {
   if (gridSize < 2 || gridSize > kLargestGridSize) return nullptr;
   const size_t side = static_cast<size_t>(3) * static_cast<size_t>(gridSize);
   const size_t layer = side * side;
-  std::unique_ptr<int16_t[]> cells(new (std::nothrow) int16_t[layer * kShadowLayers]);
+  LargeBuffer<int16_t> cells = allocateLarge<int16_t>(layer * kShadowLayers);
   if (!cells) return nullptr;
   std::fill(cells.get(), cells.get() + layer * static_cast<size_t>(fullLayers), kFullLight);
   libraryShadowVolume.cells = std::move(cells);
@@ -32,7 +32,7 @@ int16_t* allocateShadowVolume(int32_t gridSize, int fullLayers) {
 }
 
 ShadowGridGeometry geometryOf(const ShadowBuildArguments& a, float stepX, float stepZ) {
-  return {a.volume, a.nx,    a.ny,   a.nz,  a.gridSize, a.low, a.high, ViewRotation(a.a1, a.a2, a.a3),
+  return {a.volume, a.nx,     a.ny,  a.nz, a.gridSize, a.low, a.high, ViewRotation(a.a1, a.a2, a.a3),
           a.lightX, a.lightY, stepX, stepZ};
 }
 

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "large_buffer.h"
+
 namespace lumra {
 
 struct ShadowVolume {
-  std::unique_ptr<int16_t[]> cells;  // G x G x 256 transmittances in thousandths, G = 3 * gridSize
+  LargeBuffer<int16_t> cells;  // G x G x 256 transmittances in thousandths, G = 3 * gridSize
   int32_t gridSize = 0;
 };
 

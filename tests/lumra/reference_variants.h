@@ -17,14 +17,14 @@ struct VariantOptions {
   enum class Pixels { kZoomAndPan, kZoomOnly, kPlain, kUnitSteps };
   Pixels pixels = Pixels::kZoomAndPan;
   bool halfSteps = false;
-  int edge = 1;                 // samples need edge < floor(p) < n - 1 - edge
-  bool constantValue = false;   // s = high - 10 instead of the volume
-  int diffuseLightIndex = 2;    // view index of the diffuse light's slopes (specular light at 0, 1)
-  bool diffuseOnly = false;     // (1 - ambient) * diffuse + ambient
-  bool planeSweepEnd = false;   // no end at T < 0.001; a pixel stops once T <= 0.005
-  bool rounded = false;         // clamp, + 0.5, truncate
+  int edge = 1;                // samples need edge < floor(p) < n - 1 - edge
+  bool constantValue = false;  // s = high - 10 instead of the volume
+  int diffuseLightIndex = 2;   // view index of the diffuse light's slopes (specular light at 0, 1)
+  bool diffuseOnly = false;    // (1 - ambient) * diffuse + ambient
+  bool planeSweepEnd = false;  // no end at T < 0.001; a pixel stops once T <= 0.005
+  bool rounded = false;        // clamp, + 0.5, truncate
   int bytesPerPixel = 3;
-  int workers = 1;              // rows 0 .. workers * floor(H / workers) - 1
+  int workers = 1;  // rows 0 .. workers * floor(H / workers) - 1
   // Displacement field (32 layers, H rows, W columns, 3 floats) or empty.
   const std::vector<float>* displacement = nullptr;
   // Light reaching the sample of pixel (row, column) at step h, or empty for 1.
@@ -225,15 +225,14 @@ inline float shadowFetch(const std::function<int16_t(int, int, int)>& cell, int 
   const int G = 3 * M;
   const float l = static_cast<float>(h) * 0.5f;
   const float m = l * static_cast<float>(M) / 256.0f;
-  const float mc = static_cast<float>(c) * static_cast<float>(M - 1) / static_cast<float>(W - 1) +
-                   static_cast<float>(M) + m * lx;
-  const float mr = static_cast<float>(r) * static_cast<float>(M - 1) / static_cast<float>(H - 1) +
-                   static_cast<float>(M) + m * ly;
+  const float mc =
+      static_cast<float>(c) * static_cast<float>(M - 1) / static_cast<float>(W - 1) + static_cast<float>(M) + m * lx;
+  const float mr =
+      static_cast<float>(r) * static_cast<float>(M - 1) / static_cast<float>(H - 1) + static_cast<float>(M) + m * ly;
   const int ic = static_cast<int>(mc), ir = static_cast<int>(mr), il = static_cast<int>(l);
   const float fc = mc - static_cast<float>(ic), fr = mr - static_cast<float>(ir), fl = l - static_cast<float>(il);
   auto value = [&](int a, int b, int d) {
-    return static_cast<float>(cell(std::clamp(a, 0, G - 1), std::clamp(b, 0, G - 1), std::clamp(d, 0, 255))) *
-           0.001f;
+    return static_cast<float>(cell(std::clamp(a, 0, G - 1), std::clamp(b, 0, G - 1), std::clamp(d, 0, 255))) * 0.001f;
   };
   const float c00 = value(ic, ir, il) * (1.0f - fc) + value(ic + 1, ir, il) * fc;
   const float c10 = value(ic, ir + 1, il) * (1.0f - fc) + value(ic + 1, ir + 1, il) * fc;

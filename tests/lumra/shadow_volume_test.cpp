@@ -54,8 +54,19 @@ std::vector<int16_t> sweptGrid(const Volume& volume, int M, const Light& light) 
 }
 
 reference::ShadowGrid referenceGrid(const Volume& volume, int M, const Light& light, bool fixedInverse = false) {
-  return {volume.samples.data(), volume.nx, volume.ny, volume.nz, M,        light.low,
-          light.high,            light.a1,  light.a2,  light.a3,  light.lx, light.ly, fixedInverse};
+  return {volume.samples.data(),
+          volume.nx,
+          volume.ny,
+          volume.nz,
+          M,
+          light.low,
+          light.high,
+          light.a1,
+          light.a2,
+          light.a3,
+          light.lx,
+          light.ly,
+          fixedInverse};
 }
 
 int16_t cell(const std::vector<int16_t>& grid, int G, int A, int j, int D) {
@@ -83,13 +94,12 @@ TEST_P(ShadowGridMatchesReference, CellForCell) {
   EXPECT_GT(shadowed, 0u) << "the case must cast a shadow";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lights, ShadowGridMatchesReference,
-    ::testing::Values(GridCase{"straight", 24, 8, {150, 400, 0, 0, 0, 0, 0}},
-                      GridCase{"slanted", 24, 9, {-300, 300, 0, 0, 0, 0.35f, -0.6f}},
-                      GridCase{"turned", 28, 7, {-200, 500, 0.8f, -0.4f, 0.3f, -0.2f, 0.1f}},
-                      GridCase{"steep", 20, 10, {0, 100, 2.0f, 0.6f, -1.0f, 2.5f, 1.8f}}),
-    [](const ::testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lights, ShadowGridMatchesReference,
+                         ::testing::Values(GridCase{"straight", 24, 8, {150, 400, 0, 0, 0, 0, 0}},
+                                           GridCase{"slanted", 24, 9, {-300, 300, 0, 0, 0, 0.35f, -0.6f}},
+                                           GridCase{"turned", 28, 7, {-200, 500, 0.8f, -0.4f, 0.3f, -0.2f, 0.1f}},
+                                           GridCase{"steep", 20, 10, {0, 100, 2.0f, 0.6f, -1.0f, 2.5f, 1.8f}}),
+                         [](const ::testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
 
 TEST(ShadowGrid, EmptyVolumeKeepsFullLightEverywhere) {
   const Volume empty(24, 24, 24, -1000);
@@ -109,6 +119,8 @@ TEST(ShadowGrid, CellsBelowSixThousandthsStayDark) {
   for (const Step step : {Step{5, 1.0f, 0}, Step{6, 1.0f, 6}, Step{1000, 1.0f, 1000}, Step{1000, 0.0f, 0},
                           Step{1000, 0.5f, 500}, Step{7, 0.5f, 4}, Step{11, 0.5f, 6}})
     EXPECT_EQ(lumra::attenuate(step.before, step.f), step.after) << step.before << " " << step.f;
+  // Full light passes any transmittance unchanged (the sweep relies on it outside the volume).
+  for (int E = 6; E <= 32767; ++E) ASSERT_EQ(lumra::attenuate(E, 1.0f), E);
   // Dense slabs push many cells below 6; none of them ever lights up again.
   Volume volume(24, 24, 24, -1000);
   for (int y = 4; y < 20; y += 4) volume.box(3, 20, y, y + 1, 3, 20, 600);
@@ -222,9 +234,8 @@ std::vector<uint8_t> referencePicture(const Volume& volume, int width, int heigh
     };
   }
   std::vector<uint8_t> picture(size_t(width) * height * 3, kUntouched);
-  reference::variantRender(o, picture.data(), volume.samples.data(), s.colours.data(), volume.nx, volume.ny,
-                           volume.nz, width, height, s.low, s.high, s.a1, s.a2, s.a3, s.view.data(), s.ambient,
-                           s.material.data());
+  reference::variantRender(o, picture.data(), volume.samples.data(), s.colours.data(), volume.nx, volume.ny, volume.nz,
+                           width, height, s.low, s.high, s.a1, s.a2, s.a3, s.view.data(), s.ambient, s.material.data());
   return picture;
 }
 
@@ -263,16 +274,15 @@ TEST_P(ShadowedRendererMatchesReference, ByteForByte) {
     EXPECT_NE(expected, referencePicture(volume, c.width, c.height, c.M, s, nullptr)) << "the shadow must show";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, ShadowedRendererMatchesReference,
-    ::testing::Values(RenderCase{"front", 32, 32, 32, 12, 0, 0, 0, 0.3f, -0.25f, true},
-                      // G = 15: no worker band at all, every grid row is swept as a leftover.
-                      RenderCase{"smallGrid", 24, 24, 24, 5, 0.3f, 0.2f, 0, 0.6f, 0.4f, true},
-                      // A steep light: lookups far from the picture's own grid rows.
-                      RenderCase{"steepLight", 24, 24, 20, 20, 0.2f, 0, 0, 0.4f, 12.0f, false},
-                      // H = 21: rows 16 .. 20 belong to no worker.
-                      RenderCase{"turned", 28, 30, 21, 14, 1.1f, -0.5f, 0.4f, -0.5f, 0.3f, true}),
-    [](const ::testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Views, ShadowedRendererMatchesReference,
+                         ::testing::Values(RenderCase{"front", 32, 32, 32, 12, 0, 0, 0, 0.3f, -0.25f, true},
+                                           // G = 15: no worker band at all, every grid row is swept as a leftover.
+                                           RenderCase{"smallGrid", 24, 24, 24, 5, 0.3f, 0.2f, 0, 0.6f, 0.4f, true},
+                                           // A steep light: lookups far from the picture's own grid rows.
+                                           RenderCase{"steepLight", 24, 24, 20, 20, 0.2f, 0, 0, 0.4f, 12.0f, false},
+                                           // H = 21: rows 16 .. 20 belong to no worker.
+                                           RenderCase{"turned", 28, 30, 21, 14, 1.1f, -0.5f, 0.4f, -0.5f, 0.3f, true}),
+                         [](const ::testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
 
 TEST(ShadowedRenderer, SingleThreadedBuilderUsesGridSize200) {
   const Volume volume = phantom(24);

@@ -3,8 +3,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +37,9 @@ struct Settings {
   }
 };
 
-int bytesPerPixel(Variant variant) { return variant == Variant::kDiffuse ? 4 : 3; }
+int bytesPerPixel(Variant variant) {
+  return variant == Variant::kDiffuse ? 4 : 3;
+}
 
 std::vector<uint8_t> render(Variant variant, const Volume& volume, int width, int height, const Settings& s,
                             const float* material = nullptr) {
@@ -49,16 +51,16 @@ std::vector<uint8_t> render(Variant variant, const Volume& volume, int width, in
              s.low, s.high, s.a1, s.a2, s.a3, s.view.data(), s.ambient, m);
       break;
     case Variant::kDiffuse:
-      vr3dz1ms2(picture.data(), volume.samples.data(), s.colours.data(), volume.nx, volume.ny, volume.nz, width,
-                height, s.low, s.high, s.a1, s.a2, s.a3, 77, s.view.data(), s.ambient, m);
+      vr3dz1ms2(picture.data(), volume.samples.data(), s.colours.data(), volume.nx, volume.ny, volume.nz, width, height,
+                s.low, s.high, s.a1, s.a2, s.a3, 77, s.view.data(), s.ambient, m);
       break;
     case Variant::kDisplaced:
       vr3dz1pvms(picture.data(), volume.samples.data(), s.colours.data(), volume.nx, volume.ny, volume.nz, width,
                  height, s.low, s.high, s.a1, s.a2, s.a3, s.view.data(), s.ambient, m);
       break;
     case Variant::kPlaneSweep:
-      vr3dxy1ms(picture.data(), volume.samples.data(), s.colours.data(), volume.nx, volume.ny, volume.nz, width,
-                height, s.low, s.high, s.a1, s.a2, s.a3, s.view.data(), s.ambient, m);
+      vr3dxy1ms(picture.data(), volume.samples.data(), s.colours.data(), volume.nx, volume.ny, volume.nz, width, height,
+                s.low, s.high, s.a1, s.a2, s.a3, s.view.data(), s.ambient, m);
       break;
   }
   return picture;
@@ -93,12 +95,10 @@ Options optionsOf(Variant variant) {
   return o;
 }
 
-std::vector<uint8_t> renderReference(const Options& o, const Volume& volume, int width, int height,
-                                     const Settings& s) {
+std::vector<uint8_t> renderReference(const Options& o, const Volume& volume, int width, int height, const Settings& s) {
   std::vector<uint8_t> picture(size_t(width) * height * o.bytesPerPixel, kUntouched);
-  reference::variantRender(o, picture.data(), volume.samples.data(), s.colours.data(), volume.nx, volume.ny,
-                           volume.nz, width, height, s.low, s.high, s.a1, s.a2, s.a3, s.view.data(), s.ambient,
-                           s.material.data());
+  reference::variantRender(o, picture.data(), volume.samples.data(), s.colours.data(), volume.nx, volume.ny, volume.nz,
+                           width, height, s.low, s.high, s.a1, s.a2, s.a3, s.view.data(), s.ambient, s.material.data());
   return picture;
 }
 
@@ -152,8 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Zoom applies, pan does not.
         ReferenceCase{"singleFront", Variant::kSingle, 32, 32, 32, 0, 0, 0, 1, 0, 0, 150, 400},
-        ReferenceCase{"singleZoomPanTurned", Variant::kSingle, 32, 30, 27, 0.6f, -0.4f, 0.2f, 0.7f, 5, -3, -200,
-                      300},
+        ReferenceCase{"singleZoomPanTurned", Variant::kSingle, 32, 30, 27, 0.6f, -0.4f, 0.2f, 0.7f, 5, -3, -200, 300},
         // Neither zoom nor pan; H = 40 leaves rows 32 .. 39 to the caller.
         ReferenceCase{"diffuseFront", Variant::kDiffuse, 40, 40, 40, 0, 0, 0, 0.5f, 4, 4, 150, 400},
         ReferenceCase{"diffuseTurned", Variant::kDiffuse, 40, 36, 35, 1.2f, 0.5f, -0.3f, 1, 0, 0, -300, 300},
