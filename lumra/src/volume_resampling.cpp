@@ -1,7 +1,6 @@
 #include <cstddef>
-#include <memory>
-#include <new>
 
+#include "large_buffer.h"
 #include "trilinear.h"
 #include "variant_renderers.h"
 #include "view_rotation.h"
@@ -11,7 +10,7 @@ namespace lumra {
 void resampleRotated(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3) {
   if (nx < 2 || ny < 2 || nz < 2) return;
   const size_t count = static_cast<size_t>(nx) * static_cast<size_t>(ny) * static_cast<size_t>(nz);
-  std::unique_ptr<int16_t[]> scratch(new (std::nothrow) int16_t[count]);
+  LargeBuffer<int16_t> scratch = allocateLarge<int16_t>(count);
   if (!scratch) return;
   const ViewRotation rotation(a1, a2, a3);
   const float halfX = static_cast<float>(nx) * 0.5f, halfY = static_cast<float>(ny) * 0.5f,
