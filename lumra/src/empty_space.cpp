@@ -21,13 +21,18 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
     std::vector<int16_t> blockMax(brickCount, INT16_MIN);
     // Maximum of each disjoint 8^3 block; workers take whole layers of blocks.
     const int layersPerWorker = (bricksZ_ + workers - 1) / workers;
+    const int busyWorkers = (bricksZ_ + layersPerWorker - 1) / layersPerWorker;
+    // Per worker: element-wise maxima over the rows of each brick row, reduced to bricks once per layer.
+    // Allocated here, since nothing may throw on a worker's thread.
+    const size_t rowMaxSize = static_cast<size_t>(bricksY_) * nx;
+    std::vector<int16_t> rowMaxima(rowMaxSize * busyWorkers);
     kestrave::fanOut(workers, [&](int worker) {
+      if (worker >= busyWorkers) return;
       const int firstLayer = worker * layersPerWorker;
       const int endLayer = std::min(bricksZ_, firstLayer + layersPerWorker);
-      // Element-wise maxima over the rows of each brick row, reduced to bricks once per layer.
-      std::vector<int16_t> rowMax(static_cast<size_t>(bricksY_) * nx);
+      int16_t* rowMax = &rowMaxima[rowMaxSize * worker];
       for (int bz = firstLayer; bz < endLayer; ++bz) {
-        std::fill(rowMax.begin(), rowMax.end(), INT16_MIN);
+        std::fill(rowMax, rowMax + rowMaxSize, INT16_MIN);
         const int zEnd = std::min(nz, (bz + 1) << kShift);
         for (int z = bz << kShift; z < zEnd; ++z)
           for (int y = 0; y < ny; ++y) {

@@ -37,8 +37,8 @@ class EmptySpaceMap {
   bool usable_ = false;
   int bricksX_ = 0, bricksY_ = 0, bricksZ_ = 0;
   int paddedX_ = 0, paddedY_ = 0;
-  // Chessboard distance in bricks (grid with a border of one brick) to the nearest brick whose cells may reach low (0:
-  // this one may), capped.
+  // Per brick (in a grid with a border of one brick): chessboard distance, capped, to the nearest brick
+  // whose cells may reach low; 0 for such a brick itself.
   std::vector<uint8_t> distance_;
 };
 

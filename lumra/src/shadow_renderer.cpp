@@ -42,6 +42,9 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
     ray.column = column;
     return ray;
   }
+  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
+    clipSteps<kEdge>(f, ray.u, ray.v, first, end);
+  }
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     return f.rotation.map(ray.u, ray.v, depthOf(f, step), f.halfX, f.halfY, f.halfZ);
   }

@@ -46,6 +46,9 @@ struct ConstantOpacityRule : DepthStepping<DepthSteps::kWhole>,
     pixelToView(f, row, column, zoom, 0.0f, 0.0f, ray.u, ray.v);
     return ray;
   }
+  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
+    clipSteps<kEdge>(f, ray.u, ray.v, first, end);
+  }
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     return f.rotation.map(ray.u, ray.v, depthOf(f, step), f.halfX, f.halfY, f.halfZ);
   }
@@ -67,6 +70,9 @@ struct DiffuseRule : DepthStepping<DepthSteps::kWhole>,
     Ray ray;
     pixelToView(f, row, column, 1.0f, 0.0f, 0.0f, ray.u, ray.v);
     return ray;
+  }
+  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
+    clipSteps<kEdge>(f, ray.u, ray.v, first, end);
   }
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     return f.rotation.map(ray.u, ray.v, depthOf(f, step), f.halfX, f.halfY, f.halfZ);
@@ -109,6 +115,10 @@ struct DisplacedRule : DepthStepping<DepthSteps::kHalf>,
     ray.dy = d[2];
     return ray;
   }
+  // The displacements stay within one sample on each axis, so the bounds one sample wider hold every ray.
+  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
+    clipSteps<kEdge - 1>(f, ray.u, ray.v, first, end);
+  }
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     Point3 p = f.rotation.map(ray.u, ray.v, depthOf(f, step), f.halfX, f.halfY, f.halfZ);
     p.x += ray.dx;
@@ -135,6 +145,9 @@ struct PlaneSweepRule : DepthStepping<DepthSteps::kHalf>,
   bool pixelActive(float T) const { return T > 0.005f; }
   Ray beginRay(const RenderFrame& f, int row, int column) const {
     return {static_cast<float>(column - f.nx / 2), static_cast<float>(row - f.nz / 2)};
+  }
+  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
+    clipSteps<kEdge>(f, ray.u, ray.v, first, end);
   }
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     return f.rotation.map(ray.u, ray.v, depthOf(f, step), f.halfX, f.halfY, f.halfZ);

@@ -17,6 +17,14 @@ struct DepthStepping {
   float depthOf(const RenderFrame& f, int step) const {
     return kSteps == DepthSteps::kWhole ? static_cast<float>(step - f.ny / 2) : static_cast<float>(step - f.ny) * 0.5f;
   }
+  // Narrows [first, end) to the steps of the ray through (u, v) that may lie inside the bounds of kClipEdge.
+  template <int kClipEdge>
+  void clipSteps(const RenderFrame& f, float u, float v, int& first, int& end) const {
+    if (kSteps == DepthSteps::kWhole)
+      clipRaySteps<kClipEdge>(f, u, v, -static_cast<double>(f.ny / 2), 1.0, first, end);
+    else
+      clipRaySteps<kClipEdge>(f, u, v, -static_cast<double>(f.ny) * 0.5, 0.5, first, end);
+  }
 };
 
 // Blue, green, red into the first three bytes of a pixel of kBytes bytes (the fourth, if any, is left alone).
