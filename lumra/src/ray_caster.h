@@ -193,66 +193,71 @@ void castRows(const RenderFrame& f, const Rule& rule, int rowBegin, int rowEnd) 
   }
 }
 
-// Per-pixel state of a plane sweep over a band of rows: transmittance, channel sums and the next and end
-// step of each pixel's ray.
+// Per-pixel state of a plane sweep over a band of rows: transmittance, channel sums, the end step of each
+// pixel's ray, and for each step the list of pixels that take it (linked through `link`).
 struct PlaneSweepState {
   std::unique_ptr<float[]> transmittance, red, green, blue;
-  std::unique_ptr<int[]> nextStep, endStep;
+  std::unique_ptr<int[]> endStep, link, firstOfStep;
 
   // False when the memory is not available.
-  bool allocate(size_t pixels) {
+  bool allocate(size_t pixels, int steps) {
     transmittance.reset(new (std::nothrow) float[pixels]);
     red.reset(new (std::nothrow) float[pixels]);
     green.reset(new (std::nothrow) float[pixels]);
     blue.reset(new (std::nothrow) float[pixels]);
-    nextStep.reset(new (std::nothrow) int[pixels]);
     endStep.reset(new (std::nothrow) int[pixels]);
-    if (!transmittance || !red || !green || !blue || !nextStep || !endStep) return false;
+    link.reset(new (std::nothrow) int[pixels]);
+    firstOfStep.reset(new (std::nothrow) int[static_cast<size_t>(steps) + 1]);
+    if (!transmittance || !red || !green || !blue || !endStep || !link || !firstOfStep) return false;
     std::fill(transmittance.get(), transmittance.get() + pixels, 1.0f);
     std::fill(red.get(), red.get() + pixels, 0.0f);
     std::fill(green.get(), green.get() + pixels, 0.0f);
     std::fill(blue.get(), blue.get() + pixels, 0.0f);
+    std::fill(firstOfStep.get(), firstOfStep.get() + steps + 1, -1);
     return true;
+  }
+  void schedule(int pixel, int step) {
+    link[pixel] = firstOfStep[step];
+    firstOfStep[step] = pixel;
   }
 };
 
 // Plane order: every step is taken for all pixels of the rows before the next step. A pixel takes part
 // while rule.pixelActive(T) holds; the result is that of ray order with this test before each sample.
-// Leaves the rows untouched when its scratch memory is not available.
+// Each step visits only the pixels due to take it (after leaps and clipping). Leaves the rows untouched
+// when its scratch memory is not available.
 template <typename Rule>
 void castPlanes(const RenderFrame& f, const Rule& rule, int rowBegin, int rowEnd) {
   if (rowEnd <= rowBegin || f.width <= 0) return;
   const size_t pixels = static_cast<size_t>(rowEnd - rowBegin) * static_cast<size_t>(f.width);
-  PlaneSweepState state;
-  if (!state.allocate(pixels)) return;
+  if (pixels > static_cast<size_t>(INT32_MAX)) return;
   const int steps = rule.sampleCount(f);
-  size_t index = 0;
-  for (int row = rowBegin; row < rowEnd; ++row)
-    for (int column = 0; column < f.width; ++column, ++index) {
-      int firstStep = 0, endStep = steps;
-      rule.stepRange(f, rule.beginRay(f, row, column), firstStep, endStep);
-      state.nextStep[index] = firstStep;
-      state.endStep[index] = endStep;
-    }
-  for (int step = 0; step < steps; ++step) {
-    index = 0;
-    for (int row = rowBegin; row < rowEnd; ++row)
-      for (int column = 0; column < f.width; ++column, ++index) {
-        if (state.nextStep[index] > step || step >= state.endStep[index] ||
-            !rule.pixelActive(state.transmittance[index]))
-          continue;
-        typename Rule::Ray ray = rule.beginRay(f, row, column);
-        RaySums sums{state.red[index], state.green[index], state.blue[index]};
-        float T = state.transmittance[index];
-        const int pass = compositeStep(f, rule, ray, step, sums, T);
-        state.red[index] = sums.red;
-        state.green[index] = sums.green;
-        state.blue[index] = sums.blue;
-        state.transmittance[index] = T;
-        state.nextStep[index] = pass < 0 ? steps : step + 1 + pass;
-      }
+  if (steps <= 0) return;
+  PlaneSweepState state;
+  if (!state.allocate(pixels, steps)) return;
+  for (int pixel = static_cast<int>(pixels) - 1; pixel >= 0; --pixel) {
+    int firstStep = 0, endStep = steps;
+    rule.stepRange(f, rule.beginRay(f, rowBegin + pixel / f.width, pixel % f.width), firstStep, endStep);
+    state.endStep[pixel] = endStep;
+    if (firstStep < endStep && rule.pixelActive(1.0f)) state.schedule(pixel, firstStep);
   }
-  index = 0;
+  for (int step = 0; step < steps; ++step) {
+    for (int pixel = state.firstOfStep[step]; pixel >= 0;) {
+      const int following = state.link[pixel];
+      typename Rule::Ray ray = rule.beginRay(f, rowBegin + pixel / f.width, pixel % f.width);
+      RaySums sums{state.red[pixel], state.green[pixel], state.blue[pixel]};
+      float T = state.transmittance[pixel];
+      const int pass = compositeStep(f, rule, ray, step, sums, T);
+      state.red[pixel] = sums.red;
+      state.green[pixel] = sums.green;
+      state.blue[pixel] = sums.blue;
+      state.transmittance[pixel] = T;
+      const int next = step + 1 + pass;
+      if (pass >= 0 && next < state.endStep[pixel] && rule.pixelActive(T)) state.schedule(pixel, next);
+      pixel = following;
+    }
+  }
+  size_t index = 0;
   for (int row = rowBegin; row < rowEnd; ++row) {
     uint8_t* pixel = f.picture + static_cast<ptrdiff_t>(row) * f.width * Rule::kBytesPerPixel;
     for (int column = 0; column < f.width; ++column, ++index, pixel += Rule::kBytesPerPixel)
