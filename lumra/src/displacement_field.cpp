@@ -27,18 +27,33 @@ void DisplacementField::axisWeights(float weights[2 * kRadius + 1]) {
 
 namespace {
 
-// Smooths along one axis: element e (three components) reads elements e + d * stride for d = -2 .. 2,
-// with the position along the axis limited to 0 .. length - 1; the result is multiplied by scale.
-void smoothLine(const float* source, float* target, int length, size_t stride, const float* weights, float scale) {
+// Smooths along a row: value k of each element (three floats) reads the elements position + d, d = -2 .. 2,
+// limited to 0 .. length - 1.
+void smoothRow(const float* source, float* target, int length, const float* weights) {
   for (int position = 0; position < length; ++position)
     for (int component = 0; component < 3; ++component) {
       float sum = 0.0f;
       for (int d = -DisplacementField::kRadius; d <= DisplacementField::kRadius; ++d) {
         const int neighbour = std::min(std::max(position + d, 0), length - 1);
-        sum += weights[d + DisplacementField::kRadius] * source[3 * stride * neighbour + component];
+        sum += weights[d + DisplacementField::kRadius] * source[3 * neighbour + component];
       }
-      target[3 * stride * position + component] = sum * scale;
+      target[3 * position + component] = sum;
     }
+}
+
+// Smooths across whole lines of `count` floats: target line `index` of `lines` blends source lines
+// index + d, d = -2 .. 2 (limited to the lines), in that order, then scales. Runs along memory.
+void smoothAcross(const float* source, float* target, int index, int lines, size_t count, const float* weights,
+                  float scale) {
+  const float* neighbours[2 * DisplacementField::kRadius + 1];
+  for (int d = -DisplacementField::kRadius; d <= DisplacementField::kRadius; ++d)
+    neighbours[d + DisplacementField::kRadius] = source + count * std::min(std::max(index + d, 0), lines - 1);
+  float* out = target + count * index;
+  for (size_t k = 0; k < count; ++k) {
+    float sum = 0.0f;
+    for (int d = 0; d <= 2 * DisplacementField::kRadius; ++d) sum += weights[d] * neighbours[d][k];
+    out[k] = sum * scale;
+  }
 }
 
 }  // namespace
@@ -61,18 +76,17 @@ bool DisplacementField::build(int32_t width, int32_t height, int workers) {
   // Along columns (drawn -> smoothed), then rows (smoothed -> drawn), then layers (drawn -> smoothed, times 2).
   kestrave::fanOut(lineWorkers, [&](int worker) {
     for (size_t line = worker; line < static_cast<size_t>(height) * kLayers; line += lineWorkers)
-      smoothLine(&drawn[3 * rowLength * line], &smoothed[3 * rowLength * line], width, 1, weights, 1.0f);
+      smoothRow(&drawn[3 * rowLength * line], &smoothed[3 * rowLength * line], width, weights);
   });
   kestrave::fanOut(lineWorkers, [&](int worker) {
     for (int layer = worker; layer < kLayers; layer += lineWorkers)
-      for (int column = 0; column < width; ++column) {
-        const size_t start = 3 * (layerSize * layer + column);
-        smoothLine(&smoothed[start], &drawn[start], height, rowLength, weights, 1.0f);
-      }
+      for (int row = 0; row < height; ++row)
+        smoothAcross(&smoothed[3 * layerSize * layer], &drawn[3 * layerSize * layer], row, height, 3 * rowLength,
+                     weights, 1.0f);
   });
   kestrave::fanOut(lineWorkers, [&](int worker) {
-    for (size_t line = worker; line < layerSize; line += lineWorkers)
-      smoothLine(&drawn[3 * line], &smoothed[3 * line], kLayers, layerSize, weights, 2.0f);
+    for (int layer = worker; layer < kLayers; layer += lineWorkers)
+      smoothAcross(drawn.get(), smoothed.get(), layer, kLayers, 3 * layerSize, weights, 2.0f);
   });
   width_ = width;
   height_ = height;
