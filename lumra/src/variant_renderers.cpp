@@ -36,7 +36,7 @@ struct ConstantOpacityRule : DepthStepping<DepthSteps::kWhole>,
   float value;
   using Ray = PlaneRay;
 
-  ConstantOpacityRule(const VariantArguments& a)
+  explicit ConstantOpacityRule(const VariantArguments& a)
       : PhongShading(a.view[2], a.view[3], a.view[0], a.view[1], a.material, a.ambient),
         zoom(a.view[100]),
         value(a.high - 10.0f) {}
