@@ -15,6 +15,7 @@
 //   void store(uint8_t* pixel, const RaySums&) const    byte conversion and pixel size
 //   static constexpr int kBytesPerPixel
 //   bool pixelActive(T) const             (plane order only) whether a pixel still takes samples
+//   static constexpr int kStepsPerSample  (optional, default 1) steps per volume sample along the ray
 // A renderer may set the frame's emptySpace map only when its sample value is the interpolated volume at the
 // sample position, consecutive samples lie at most one sample apart on each axis, and a position does not
 // depend on the samples before it (leaps skip samplePosition calls).
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "empty_space.h"
 #include "trilinear.h"
@@ -149,6 +151,16 @@ inline float opacity(float s, float low, float high) {
   return alpha > 1.0f ? 1.0f : alpha;
 }
 
+// Steps a rule takes per volume sample along the ray: 1 unless the rule declares kStepsPerSample.
+template <typename Rule, typename = void>
+struct StepsPerSample {
+  static constexpr int value = 1;
+};
+template <typename Rule>
+struct StepsPerSample<Rule, std::void_t<decltype(Rule::kStepsPerSample)>> {
+  static constexpr int value = Rule::kStepsPerSample;
+};
+
 // Sample `step` of a ray: tests the bounds, reads, shades and composites it. Returns the number of the
 // following steps that may be passed over (0 normally, more across empty space), or -1 once the ray ends.
 template <typename Rule>
@@ -160,7 +172,8 @@ inline int compositeStep(const RenderFrame& f, const Rule& rule, typename Rule::
     return 0;
   if (f.emptySpace) {
     const int clear = f.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
-    if (clear >= 0) return clear;
+    // The map counts clear samples; steps of a fraction of a sample cover them in proportionally more steps.
+    if (clear >= 0) return clear * StepsPerSample<Rule>::value;
   }
   const float s = rule.sampleValue(f, ray, p);
   if (!(s >= f.low)) return 0;

@@ -13,6 +13,7 @@ enum class ByteConversion { kTruncate, kRound };
 // Samples at whole depths -floor(ny/2) .. floor(ny/2) - 1, or at half depths F/2 for F = -ny .. ny - 1.
 template <DepthSteps kSteps>
 struct DepthStepping {
+  static constexpr int kStepsPerSample = kSteps == DepthSteps::kWhole ? 1 : 2;
   int sampleCount(const RenderFrame& f) const { return kSteps == DepthSteps::kWhole ? (f.ny / 2) * 2 : 2 * f.ny; }
   float depthOf(const RenderFrame& f, int step) const {
     return kSteps == DepthSteps::kWhole ? static_cast<float>(step - f.ny / 2) : static_cast<float>(step - f.ny) * 0.5f;
