@@ -32,7 +32,11 @@ struct ShadowGridGeometry {
 // Cells below 6 thousandths go dark for good.
 inline int16_t attenuate(int E, float f) {
   if (E < 6) return 0;
-  return static_cast<int16_t>(static_cast<int>(static_cast<float>(E) * 0.001f * f * 1000.0f + 0.5f));
+  const float scaled = static_cast<float>(E) * 0.001f * f * 1000.0f + 0.5f;
+  // Thresholds given the wrong way round make f leave 0 .. 1; keep the conversion defined.
+  if (!(scaled >= 0.0f)) return 0;
+  if (scaled >= 32767.0f) return 32767;
+  return static_cast<int16_t>(static_cast<int>(scaled));
 }
 
 // Sweeps grid rows rowBegin .. rowEnd - 1 through all layers in order. Each cell reads only its own

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -117,7 +118,9 @@ TEST(ShadowGrid, CellsBelowSixThousandthsStayDark) {
     int after;
   };
   for (const Step step : {Step{5, 1.0f, 0}, Step{6, 1.0f, 6}, Step{1000, 1.0f, 1000}, Step{1000, 0.0f, 0},
-                          Step{1000, 0.5f, 500}, Step{7, 0.5f, 4}, Step{11, 0.5f, 6}})
+                          Step{1000, 0.5f, 500}, Step{7, 0.5f, 4}, Step{11, 0.5f, 6},
+                          // Thresholds the wrong way round: still a defined value.
+                          Step{1000, -2.0f, 0}, Step{1000, 1e9f, 32767}, Step{1000, NAN, 0}})
     EXPECT_EQ(lumra::attenuate(step.before, step.f), step.after) << step.before << " " << step.f;
   // Full light passes any transmittance unchanged (the sweep relies on it outside the volume).
   for (int E = 6; E <= 32767; ++E) ASSERT_EQ(lumra::attenuate(E, 1.0f), E);

@@ -382,3 +382,31 @@ TEST(RotatedResampling, ChangesNothingTheCallerCanSee) {
 }
 
 }  // namespace
+
+namespace {
+
+// Thresholds the wrong way round or equal are outside the callers' contract; the renderers still stay
+// inside their buffers and leave the rows beyond their bands alone.
+TEST(Variants, ThresholdsTheWrongWayRoundStayInsideTheBuffers) {
+  const Volume volume = phantom(24);
+  Settings s;
+  const float thresholds[][2] = {{400.0f, 150.0f}, {200.0f, 200.0f}};
+  for (const auto& t : thresholds) {
+    s.low = t[0];
+    s.high = t[1];
+    for (const Variant variant : {Variant::kSingle, Variant::kDiffuse, Variant::kDisplaced, Variant::kPlaneSweep}) {
+      const int height = 16 + 3;
+      const std::vector<uint8_t> picture = render(variant, volume, 24, height, s);
+      if (variant == Variant::kSingle) continue;  // renders every row
+      const size_t written = size_t(16) * 24 * bytesPerPixel(variant);
+      for (size_t i = written; i < picture.size(); ++i) ASSERT_EQ(picture[i], kUntouched) << "byte " << i;
+    }
+    std::vector<uint8_t> picture(24 * 19 * 3, kUntouched);
+    vr3dsd9ms(nullptr, volume.samples.data(), 24, 24, 24, 0, 0, 6, s.low, s.high, 0.3f, 0.2f, 0.0f, 0.2f, 0.1f);
+    vr3dz9ms(picture.data(), volume.samples.data(), s.colours.data(), 24, 24, 24, 24, 19, 6, s.low, s.high, 0.3f, 0.2f,
+             0.0f, s.view.data(), s.ambient, s.material.data());
+    for (size_t i = size_t(16) * 24 * 3; i < picture.size(); ++i) ASSERT_EQ(picture[i], kUntouched) << "byte " << i;
+  }
+}
+
+}  // namespace
