@@ -177,7 +177,9 @@ TEST(ShadowGrid, ZeroSlopesGiveAnUnshearedGrid) {
     for (int A = 0; A < G; ++A) {
       const float x = 23.0f / 7.0f * static_cast<float>(A - 12) + 12.0f;
       const float z = 23.0f / 7.0f * static_cast<float>(j - 12) + 12.0f;
-      if (x > 8.5f && x < 12.5f && z > 10.5f && z < 16.5f) EXPECT_TRUE(behind[A + size_t(G) * j]) << A << "," << j;
+      if (x > 8.5f && x < 12.5f && z > 10.5f && z < 16.5f) {
+        EXPECT_TRUE(behind[A + size_t(G) * j]) << A << "," << j;
+      }
     }
   // A slanted light dims cells whose straight ray would miss the block.
   light.lx = 1.5f;
@@ -273,8 +275,9 @@ TEST_P(ShadowedRendererMatchesReference, ByteForByte) {
   const std::vector<uint8_t> expected = referencePicture(volume, c.width, c.height, c.M, s, &grid);
   ASSERT_GT(litPixels(expected), 0u);
   EXPECT_EQ(picture, expected);
-  if (c.shadowInView)
+  if (c.shadowInView) {
     EXPECT_NE(expected, referencePicture(volume, c.width, c.height, c.M, s, nullptr)) << "the shadow must show";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, ShadowedRendererMatchesReference,

@@ -341,8 +341,12 @@ TEST(DisplacedRenderer, CallsASecondApartDifferSlightlyAndBothShowTheObject) {
         const int distance2 = (c - 16) * (c - 16) + (r - 16) * (r - 16);
         const uint8_t* pixel = &(*picture)[3 * (r * 32 + c)];
         const int sum = pixel[0] + pixel[1] + pixel[2];
-        if (distance2 <= 49) EXPECT_GT(sum, 0) << r << "," << c;
-        if (distance2 >= 144) EXPECT_EQ(sum, 0) << r << "," << c;
+        if (distance2 <= 49) {
+          EXPECT_GT(sum, 0) << r << "," << c;
+        }
+        if (distance2 >= 144) {
+          EXPECT_EQ(sum, 0) << r << "," << c;
+        }
       }
   // Slightly: on average a few levels per byte.
   long difference = 0;
