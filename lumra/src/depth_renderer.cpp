@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gradient_shading.h"
+#include "empty_space.h"
 #include "kestrave/worker_fan_out.h"
 #include "ray_caster.h"
 
@@ -68,8 +69,10 @@ struct DepthRule {
 
 void renderDepth(const DepthRenderArguments& a) {
   if (a.workers <= 0) return;
-  const RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1,
+  RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1,
                           a.a2, a.a3);
+  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
+  frame.emptySpace = &emptySpace;
   DepthRule rule;
   rule.zoom = a.view[100];
   rule.panH = a.view[101];

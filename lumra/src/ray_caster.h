@@ -8,6 +8,9 @@
 //   int sampleCount(frame) const
 //   Point3 samplePosition(frame, Ray&, step) const      (may advance state kept in the ray)
 //   float sampleValue(frame, ray, Point3) const
+// A rule may set the frame's emptySpace map only when its sample value is the interpolated volume at the
+// sample position, consecutive samples lie at most one sample apart on each axis, and a position does not
+// depend on the samples before it (leaps skip samplePosition calls).
 //   bool shade(frame, Point3, float& factor) const      false: no surface, the sample adds nothing
 //   float weight(factor, alpha, T, ray, step) const     the share of the sample's colour
 //   void store(uint8_t* pixel, const RaySums&) const    byte conversion and pixel size
@@ -16,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "empty_space.h"
 #include "trilinear.h"
 #include "view_rotation.h"
 
@@ -31,6 +35,8 @@ struct RenderFrame {
   float low, high;
   ViewRotation rotation;
   float halfX, halfY, halfZ;  // real halves of the volume size
+  // Set by renderers whose sample value is the interpolated volume at the sample position.
+  const EmptySpaceMap* emptySpace = nullptr;
 
   RenderFrame(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny, int32_t nz,
               int32_t width, int32_t height, float low, float high, float a1, float a2, float a3)
@@ -104,6 +110,14 @@ void castRows(const RenderFrame& f, const Rule& rule, int rowBegin, int rowEnd) 
         if (!strictlyInside<Rule::kEdge>(p.x, f.nx) || !strictlyInside<Rule::kEdge>(p.y, f.ny) ||
             !strictlyInside<Rule::kEdge>(p.z, f.nz))
           continue;
+        if (f.emptySpace) {
+          const int clear =
+              f.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
+          if (clear >= 0) {
+            step += clear;
+            continue;
+          }
+        }
         const float s = rule.sampleValue(f, ray, p);
         if (!(s >= f.low)) continue;
         float factor;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "lumra.h"
@@ -67,6 +68,8 @@ struct ReferenceCase {
   int workers;
 };
 
+void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
+
 class DepthMatchesReference : public ::testing::TestWithParam<ReferenceCase> {};
 
 TEST_P(DepthMatchesReference, ByteForByte) {
@@ -97,6 +100,30 @@ INSTANTIATE_TEST_SUITE_P(
                                     -500, 600, 2},
                       ReferenceCase{"behind", 32, 32, 32, 3.14159265f, 0, 0, 1.3f, -2, 1, 0, 0, 100, 1200, 5}),
     [](const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
+
+// Small objects in a large empty volume: rays cross long runs of air and skip over them in leaps,
+// which must neither miss an object's edge nor change any byte.
+TEST(DepthRenderer, SparseVolumeMatchesReferenceFromManyDirections) {
+  Volume volume(64, 64, 64, -1000);
+  volume.box(10, 12, 40, 41, 20, 22, 900);
+  volume.box(50, 51, 8, 9, 50, 51, 300);
+  volume.box(30, 30, 30, 30, 30, 30, 2000);  // one sample
+  volume.box(20, 45, 55, 56, 9, 9, 600);     // a thin plate
+  Settings s;
+  s.low = 100.0f;
+  s.high = 800.0f;
+  s.workers = 3;
+  const float angles[][3] = {{0, 0, 0}, {0.7f, 0.2f, 0}, {-1.9f, 0.9f, 0.3f}, {1.5707964f, 0, 0}, {0.1f, -1.4f, 2.2f}};
+  for (const auto& a : angles) {
+    s.a1 = a[0];
+    s.a2 = a[1];
+    s.a3 = a[2];
+    const std::vector<uint8_t> fast = render(volume, 45, 45, s);
+    const std::vector<uint8_t> slow = renderReference(volume, 45, 45, s);
+    EXPECT_FALSE(colourBytesAllZero(slow));
+    EXPECT_EQ(fast, slow) << a[0] << " " << a[1] << " " << a[2];
+  }
+}
 
 // Two opaque-ish boxes on the same footprint: a fully opaque one near y = 0 and a half-opaque one behind it.
 // Only a ray running along +y meets the opaque box first and ends there without any of the back box's colour.
