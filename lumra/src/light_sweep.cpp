@@ -5,8 +5,8 @@
 #include <new>
 #include <utility>
 
-#include "catmull_rom.h"
 #include "kestrave/worker_fan_out.h"
+#include "light_cubic.h"
 #include "light_volume.h"
 #include "view_rotation.h"
 
@@ -125,21 +125,6 @@ void writePreview(uint8_t* picture, int32_t stride, const float* values) {
 }
 
 }  // namespace
-
-float lightcubic(const float* map, int32_t side, int xi, float fx, int yi, float fy) {
-  if (!(0 < xi && xi < side - 1 && 0 < yi && yi < side - 1)) return 1.0f;
-  const int last = side - 1;
-  const int columns[4] = {xi - 1, xi, xi + 1, std::min(xi + 2, last)};
-  float rows[4];
-  for (int k = 0; k < 4; ++k) {
-    const float* row = map + static_cast<size_t>(side) * std::min(yi - 1 + k, last);
-    float value = catmullRom(row[columns[0]], row[columns[1]], row[columns[2]], row[columns[3]], fx);
-    value = value <= 0.0f ? 0.0f : (value >= 1.0f ? 1.0f : value);
-    rows[k] = value;
-  }
-  const float value = catmullRom(rows[0], rows[1], rows[2], rows[3], fy);
-  return value <= 0.0f ? 0.0f : (value >= 1.0f ? 1.0f : value);
-}
 
 void buildLightVolume(const LightSweepArguments& a) {
   // The old volume goes first: it belongs to a picture that was never rendered, and its memory is needed.

@@ -6,10 +6,6 @@
 
 namespace lumra {
 
-// Bicubic lookup in one S x S map at (xi + fx, yi + fy); full light (1) unless 0 < xi < S-1 and 0 < yi < S-1.
-// Rows are interpolated along x, each limited to 0..1, then the rows along y; the result is limited to 0..1.
-float lightcubic(const float* map, int32_t side, int xi, float fx, int yi, float fy);
-
 struct LightSweepArguments {
   const int16_t* volume;
   int32_t nx, ny, nz;
