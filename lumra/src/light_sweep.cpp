@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "kestrave/worker_fan_out.h"
 #include "light_cubic.h"
@@ -126,6 +127,121 @@ void writePreview(uint8_t* picture, int32_t stride, const float* values) {
 
 }  // namespace
 
+namespace {
+
+// Where a map cell's light comes from in the previous layer, along one axis: floor(cell + slope * shift)
+// (as floor(p + 10) - 10) and the fraction beyond it. index -1 marks a source far off the map.
+struct SourcePosition {
+  int index;
+  float fraction;
+};
+
+SourcePosition sourceOf(int cell, float slope, float shift) {
+  const float p = static_cast<float>(cell) + slope * shift;
+  if (!(p + 10.0f >= 0.0f && p + 10.0f < 1.0e9f)) return {-1, 0.0f};
+  const int index = static_cast<int>(p + 10.0f) - 10;
+  return {index, p - static_cast<float>(index)};
+}
+
+// What every worker of a five-light sweep shares; fixed for the whole call.
+struct FiveLightSweep {
+  const SweepGeometry& g;
+  float lightX[5], lightY[5];
+  std::vector<SourcePosition> columnSource[5], rowSource[5];  // per light, per map column / row
+  std::vector<float> columnPosition;                          // u of each map column
+
+  FiveLightSweep(const SweepGeometry& geometry, const float* view) : g(geometry), columnPosition(geometry.side) {
+    for (int l = 0; l < 5; ++l) {
+      lightX[l] = view[2 * l];
+      lightY[l] = view[2 * l + 1];
+      columnSource[l].resize(g.side);
+      rowSource[l].resize(g.side);
+      for (int cell = 0; cell < g.side; ++cell) {
+        columnSource[l][cell] = sourceOf(cell, lightX[l], g.shift);
+        rowSource[l][cell] = sourceOf(cell, lightY[l], g.shift);
+      }
+    }
+    for (int column = 0; column < g.side; ++column) columnPosition[column] = g.columnPosition(column);
+  }
+
+  // Fills rows rowBegin .. rowEnd-1 of the five next maps and their mean into `out` (the light volume layer).
+  // rowScratch holds up to scratchRows map rows of row results along x.
+  void band(const float* previous, float* next, float* out, int layerIndex, int rowBegin, int rowEnd,
+            float* rowScratch, int scratchRows) const {
+    const int side = g.side, last = side - 1;
+    const size_t mapSize = static_cast<size_t>(side) * side;
+    const float depth = g.layerDepth(layerIndex);
+    for (int l = 0; l < 5; ++l) {
+      const float* map = previous + mapSize * l;
+      float* target = next + mapSize * l;
+      const SourcePosition* columns = columnSource[l].data();
+      // The previous rows this band reads; each row result along x serves every cell that reads it.
+      int low = side, high = -1;
+      for (int row = rowBegin; row < rowEnd; ++row) {
+        const int yi = rowSource[l][row].index;
+        if (0 < yi && yi < last) {
+          low = std::min(low, yi - 1);
+          high = std::max(high, std::min(yi + 2, last));
+        }
+      }
+      const bool shared = high >= low && high - low + 1 <= scratchRows;
+      if (shared)
+        for (int r = low; r <= high; ++r) {
+          const float* mapRow = map + static_cast<size_t>(side) * r;
+          float* results = rowScratch + static_cast<size_t>(side) * (r - low);
+          for (int column = 0; column < side; ++column) {
+            const int xi = columns[column].index;
+            if (0 < xi && xi < last) results[column] = lightRowCubic(mapRow, side, xi, columns[column].fraction);
+          }
+        }
+      for (int row = rowBegin; row < rowEnd; ++row) {
+        const float v = g.rowPosition(row) + 5.0f * lightY[l];
+        const SourcePosition source = rowSource[l][row];
+        const bool rowInside = 0 < source.index && source.index < last;
+        const float* r0 = nullptr;
+        const float* r1 = nullptr;
+        const float* r2 = nullptr;
+        const float* r3 = nullptr;
+        if (rowInside && shared) {
+          auto resultsOf = [&](int k) {
+            return rowScratch + static_cast<size_t>(side) * (std::min(source.index - 1 + k, last) - low);
+          };
+          r0 = resultsOf(0);
+          r1 = resultsOf(1);
+          r2 = resultsOf(2);
+          r3 = resultsOf(3);
+        }
+        float* cells = target + static_cast<size_t>(side) * row;
+        for (int column = 0; column < side; ++column) {
+          float t = 1.0f;
+          const int xi = columns[column].index;
+          if (rowInside && 0 < xi && xi < last)
+            t = shared ? lightColumnCubic(r0[column], r1[column], r2[column], r3[column], source.fraction)
+                       : lightcubic(map, side, xi, columns[column].fraction, source.index, source.fraction);
+          if (t > kDarkLimit) {
+            const float alpha = g.nearestOpacity(columnPosition[column] + 5.0f * lightX[l], v, depth);
+            if (alpha > 0.0f) t = (1.0f - alpha) * t;
+          }
+          cells[column] = t;
+        }
+      }
+    }
+    meanOfLights(next, out, static_cast<size_t>(side) * rowBegin, static_cast<size_t>(side) * rowEnd);
+  }
+
+  // lightavg5 over the cells first .. end-1.
+  void meanOfLights(const float* next, float* out, size_t first, size_t end) const {
+    const size_t mapSize = static_cast<size_t>(g.side) * g.side;
+    for (size_t cell = first; cell < end; ++cell) {
+      float sum = next[cell];
+      for (int l = 1; l < 5; ++l) sum += next[mapSize * l + cell];
+      out[cell] = 0.2f * sum;
+    }
+  }
+};
+
+}  // namespace
+
 void buildLightVolume(const LightSweepArguments& a) {
   // The old volume goes first: it belongs to a picture that was never rendered, and its memory is needed.
   releaseLightVolume();
@@ -133,41 +249,33 @@ void buildLightVolume(const LightSweepArguments& a) {
   std::unique_ptr<LightVolume> lightVolume = LightVolume::allocate(a.side);
   LayerMaps maps;
   if (!lightVolume || !maps.allocate(a.side, 5)) return;
+  const int band = a.side / a.workers;
+  // Row results along x for each worker's band and the few rows around it.
+  const int scratchRows = std::min(a.side, band + 5);
+  std::unique_ptr<float[]> scratch;
+  if (band > 0) {
+    scratch.reset(new (std::nothrow) float[static_cast<size_t>(a.workers) * scratchRows * a.side]);
+    if (!scratch) return;
+  }
 
   const SweepGeometry g(a.volume, a.nx, a.ny, a.nz, a.low, a.high, a.a1, a.a2, a.a3, a.side, a.view[100],
                         a.view[101], a.view[102]);
-  float lightX[5], lightY[5];
-  for (int l = 0; l < 5; ++l) {
-    lightX[l] = a.view[2 * l];
-    lightY[l] = a.view[2 * l + 1];
-  }
-  const int band = a.side / a.workers;
-  const size_t mapSize = maps.mapSize;
+  const FiveLightSweep sweep(g, a.view);
+  const size_t side = static_cast<size_t>(a.side);
   for (int layerIndex = 0; layerIndex < kLightLayers; ++layerIndex) {
-    const float depth = g.layerDepth(layerIndex);
     const float* previous = maps.previous.get();
     float* next = maps.next.get();
+    float* out = lightVolume->layer(layerIndex);
     // Each layer reads the whole previous layer, so the workers of one layer all finish before the next.
-    kestrave::fanOut(a.workers, [&](int worker) {
-      for (int row = worker * band; row < (worker + 1) * band; ++row) {
-        const float v = g.rowPosition(row);
-        for (int column = 0; column < a.side; ++column) {
-          const float u = g.columnPosition(column);
-          for (int l = 0; l < 5; ++l)
-            next[mapSize * l + static_cast<size_t>(row) * a.side + column] =
-                g.cell(previous + mapSize * l, row, column, u, v, depth, lightX[l], lightY[l]);
-        }
-      }
-    });
+    if (band > 0)
+      kestrave::fanOut(a.workers, [&](int worker) {
+        sweep.band(previous, next, out, layerIndex, worker * band, (worker + 1) * band,
+                   scratch.get() + static_cast<size_t>(worker) * scratchRows * side, scratchRows);
+      });
+    // Rows no worker owns keep the full light they started with.
+    sweep.meanOfLights(next, out, side * band * a.workers, side * side);
     // Rows outside the bands are never written in either set, so exchanging the sets equals copying.
     std::swap(maps.previous, maps.next);
-    const float* current = maps.previous.get();
-    float* out = lightVolume->layer(layerIndex);
-    for (size_t cell = 0; cell < mapSize; ++cell) {
-      float sum = current[cell];
-      for (int l = 1; l < 5; ++l) sum += current[mapSize * l + cell];
-      out[cell] = 0.2f * sum;
-    }
   }
   keepLightVolume(std::move(lightVolume));
 }
