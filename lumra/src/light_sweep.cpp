@@ -62,14 +62,24 @@ struct SweepGeometry {
   // Opacity of the sample nearest to view position (u, v, depth), or 0 when it lies outside the volume
   // (strictly inside every face) or below low.
   float nearestOpacity(float u, float v, float depth) const {
+    const ptrdiff_t index = nearestIndex(u, v, depth);
+    return index < 0 ? 0.0f : opacityOf(volume[index]);
+  }
+
+  // Element of the sample nearest to view position (u, v, depth), or -1 when the nearest index (rounded
+  // half up by truncation) does not lie strictly between 0 and n on every axis.
+  ptrdiff_t nearestIndex(float u, float v, float depth) const {
     const Point3 p = rotation.map(u, v, depth, halfX, halfY, halfZ);
     const float rx = p.x + 0.5f, ry = p.y + 0.5f, rz = p.z + 0.5f;
-    // The nearest index (rounded half up by truncation) must lie strictly between 0 and n.
     if (!(rx >= 1.0f && rx < static_cast<float>(nx) && ry >= 1.0f && ry < static_cast<float>(ny) && rz >= 1.0f &&
           rz < static_cast<float>(nz)))
-      return 0.0f;
+      return -1;
     const int x = static_cast<int>(rx), y = static_cast<int>(ry), z = static_cast<int>(rz);
-    const float s = volume[x + static_cast<size_t>(nx) * (y + static_cast<size_t>(ny) * z)];
+    return static_cast<ptrdiff_t>(x + static_cast<size_t>(nx) * (y + static_cast<size_t>(ny) * z));
+  }
+
+  // Opacity of a sample, 0 below low.
+  float opacityOf(float s) const {
     if (!(s >= low)) return 0.0f;
     const float alpha = (s - low) / (high - low);
     return alpha > 1.0f ? 1.0f : alpha;
@@ -165,61 +175,86 @@ struct FiveLightSweep {
   }
 
   // Fills rows rowBegin .. rowEnd-1 of the five next maps and their mean into `out` (the light volume layer).
-  // rowScratch holds up to scratchRows map rows of row results along x.
+  // rowScratch holds, for each light, up to scratchRows map rows of row results along x; sampleScratch two rows
+  // of five lights' sample elements.
   void band(const float* previous, float* next, float* out, int layerIndex, int rowBegin, int rowEnd,
-            float* rowScratch, int scratchRows) const {
+            float* rowScratch, int scratchRows, ptrdiff_t* sampleScratch) const {
     const int side = g.side, last = side - 1;
     const size_t mapSize = static_cast<size_t>(side) * side;
     const float depth = g.layerDepth(layerIndex);
+    // The previous rows this band reads, per light; each row result along x serves every cell that reads it.
+    int low[5], high[5];
+    bool shared[5];
     for (int l = 0; l < 5; ++l) {
-      const float* map = previous + mapSize * l;
-      float* target = next + mapSize * l;
-      const SourcePosition* columns = columnSource[l].data();
-      // The previous rows this band reads; each row result along x serves every cell that reads it.
-      int low = side, high = -1;
+      low[l] = side;
+      high[l] = -1;
       for (int row = rowBegin; row < rowEnd; ++row) {
         const int yi = rowSource[l][row].index;
         if (0 < yi && yi < last) {
-          low = std::min(low, yi - 1);
-          high = std::max(high, std::min(yi + 2, last));
+          low[l] = std::min(low[l], yi - 1);
+          high[l] = std::max(high[l], std::min(yi + 2, last));
         }
       }
-      const bool shared = high >= low && high - low + 1 <= scratchRows;
-      if (shared)
-        for (int r = low; r <= high; ++r) {
-          const float* mapRow = map + static_cast<size_t>(side) * r;
-          float* results = rowScratch + static_cast<size_t>(side) * (r - low);
-          for (int column = 0; column < side; ++column) {
-            const int xi = columns[column].index;
-            if (0 < xi && xi < last) results[column] = lightRowCubic(mapRow, side, xi, columns[column].fraction);
-          }
+      shared[l] = high[l] >= low[l] && high[l] - low[l] + 1 <= scratchRows;
+      if (!shared[l]) continue;
+      const float* map = previous + mapSize * l;
+      const SourcePosition* columns = columnSource[l].data();
+      for (int r = low[l]; r <= high[l]; ++r) {
+        const float* mapRow = map + static_cast<size_t>(side) * r;
+        float* results = rowScratch + static_cast<size_t>(side) * (scratchRows * l + r - low[l]);
+        for (int column = 0; column < side; ++column) {
+          const int xi = columns[column].index;
+          if (0 < xi && xi < last) results[column] = lightRowCubic(mapRow, side, xi, columns[column].fraction);
         }
-      for (int row = rowBegin; row < rowEnd; ++row) {
-        const float v = g.rowPosition(row) + 5.0f * lightY[l];
+      }
+    }
+    // The volume reads are scattered over a plane through the volume; the elements of the next row are
+    // found (and fetched) while the current row is worked on.
+    const size_t rowSamples = static_cast<size_t>(5) * side;
+    auto findSamples = [&](int row, ptrdiff_t* elements) {
+      const float v = g.rowPosition(row);
+      for (int l = 0; l < 5; ++l) {
+        const float lightV = v + 5.0f * lightY[l];
+        for (int column = 0; column < side; ++column) {
+          const ptrdiff_t element = g.nearestIndex(columnPosition[column] + 5.0f * lightX[l], lightV, depth);
+          elements[side * l + column] = element;
+          if (element >= 0) __builtin_prefetch(g.volume + element);
+        }
+      }
+    };
+    if (rowBegin < rowEnd) findSamples(rowBegin, sampleScratch);
+    for (int row = rowBegin; row < rowEnd; ++row) {
+      const ptrdiff_t* elements = sampleScratch + rowSamples * ((row - rowBegin) & 1);
+      if (row + 1 < rowEnd) findSamples(row + 1, sampleScratch + rowSamples * ((row + 1 - rowBegin) & 1));
+      for (int l = 0; l < 5; ++l) {
+        const float* map = previous + mapSize * l;
+        const SourcePosition* columns = columnSource[l].data();
         const SourcePosition source = rowSource[l][row];
         const bool rowInside = 0 < source.index && source.index < last;
         const float* r0 = nullptr;
         const float* r1 = nullptr;
         const float* r2 = nullptr;
         const float* r3 = nullptr;
-        if (rowInside && shared) {
+        if (rowInside && shared[l]) {
           auto resultsOf = [&](int k) {
-            return rowScratch + static_cast<size_t>(side) * (std::min(source.index - 1 + k, last) - low);
+            return rowScratch +
+                   static_cast<size_t>(side) * (scratchRows * l + std::min(source.index - 1 + k, last) - low[l]);
           };
           r0 = resultsOf(0);
           r1 = resultsOf(1);
           r2 = resultsOf(2);
           r3 = resultsOf(3);
         }
-        float* cells = target + static_cast<size_t>(side) * row;
+        const ptrdiff_t* lightElements = elements + side * l;
+        float* cells = next + mapSize * l + static_cast<size_t>(side) * row;
         for (int column = 0; column < side; ++column) {
           float t = 1.0f;
           const int xi = columns[column].index;
           if (rowInside && 0 < xi && xi < last)
-            t = shared ? lightColumnCubic(r0[column], r1[column], r2[column], r3[column], source.fraction)
-                       : lightcubic(map, side, xi, columns[column].fraction, source.index, source.fraction);
-          if (t > kDarkLimit) {
-            const float alpha = g.nearestOpacity(columnPosition[column] + 5.0f * lightX[l], v, depth);
+            t = shared[l] ? lightColumnCubic(r0[column], r1[column], r2[column], r3[column], source.fraction)
+                          : lightcubic(map, side, xi, columns[column].fraction, source.index, source.fraction);
+          if (t > kDarkLimit && lightElements[column] >= 0) {
+            const float alpha = g.opacityOf(g.volume[lightElements[column]]);
             if (alpha > 0.0f) t = (1.0f - alpha) * t;
           }
           cells[column] = t;
@@ -252,10 +287,14 @@ void buildLightVolume(const LightSweepArguments& a) {
   const int band = a.side / a.workers;
   // Row results along x for each worker's band and the few rows around it.
   const int scratchRows = std::min(a.side, band + 5);
-  std::unique_ptr<float[]> scratch;
+  const size_t rowScratchSize = static_cast<size_t>(5) * scratchRows * a.side;
+  const size_t sampleScratchSize = static_cast<size_t>(2) * 5 * a.side;
+  std::unique_ptr<float[]> rowScratch;
+  std::unique_ptr<ptrdiff_t[]> sampleScratch;
   if (band > 0) {
-    scratch.reset(new (std::nothrow) float[static_cast<size_t>(a.workers) * scratchRows * a.side]);
-    if (!scratch) return;
+    rowScratch.reset(new (std::nothrow) float[a.workers * rowScratchSize]);
+    sampleScratch.reset(new (std::nothrow) ptrdiff_t[a.workers * sampleScratchSize]);
+    if (!rowScratch || !sampleScratch) return;
   }
 
   const SweepGeometry g(a.volume, a.nx, a.ny, a.nz, a.low, a.high, a.a1, a.a2, a.a3, a.side, a.view[100],
@@ -270,7 +309,8 @@ void buildLightVolume(const LightSweepArguments& a) {
     if (band > 0)
       kestrave::fanOut(a.workers, [&](int worker) {
         sweep.band(previous, next, out, layerIndex, worker * band, (worker + 1) * band,
-                   scratch.get() + static_cast<size_t>(worker) * scratchRows * side, scratchRows);
+                   rowScratch.get() + worker * rowScratchSize, scratchRows,
+                   sampleScratch.get() + worker * sampleScratchSize);
       });
     // Rows no worker owns keep the full light they started with.
     sweep.meanOfLights(next, out, side * band * a.workers, side * side);
