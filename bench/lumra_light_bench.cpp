@@ -26,10 +26,11 @@ std::vector<float> defaultColours() {
   return colours;
 }
 
-// Five lights around the default one (5 deg, -15 deg), bone window, S = 200, 8 workers.
+// The program's default lights: (5 deg, -15 deg) and four more spread by +-15 deg around it; bone window,
+// S = 200, 8 workers, full ambient share 0.7.
 std::vector<float> fiveLightView() {
   const float degrees = 3.14159265f / 180.0f;
-  const float angles[5][2] = {{5, -15}, {25, -15}, {-15, -15}, {5, 5}, {5, -35}};
+  const float angles[5][2] = {{5, -15}, {-10, -30}, {20, -30}, {-10, 0}, {20, 0}};
   std::vector<float> view(128, 0.0f);
   for (int l = 0; l < 5; ++l) {
     view[2 * l] = std::tan(angles[l][0] * degrees);
@@ -61,7 +62,7 @@ void photoRealPair(benchmark::State& state) {
   for (auto _ : state) {
     vr3dsdms(nullptr, volume.data(), 512, 512, 512, 512, 512, 200, 150.0f, 400.0f, a1, a2, 0.0f, view.data(), 8);
     vr3dzxms(picture.data(), volume.data(), colours.data(), 512, 512, 512, 512, 512, 200, 150.0f, 400.0f, a1, a2, 0.0f,
-             view.data(), 0.35f, material, 8);
+             view.data(), 0.7f, material, 8);
     benchmark::DoNotOptimize(picture.data());
     benchmark::ClobberMemory();
   }
