@@ -1,8 +1,12 @@
 // Cutting the volume along the view (rectangle), across it (depth plane) and restoring it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -218,5 +222,31 @@ TEST(DepthCut, FullSizeFrontCutAtDepthZero) {
         ASSERT_EQ(volume.at(x, y, z), expected) << x << "," << y << "," << z << " from " << s;
       }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer reserves far more address space than any limit here
+// Caps the address space just above what the process holds, so the depth map (nx * 768 * 7 floats, 11 MiB)
+// cannot be allocated, and cuts. Exits 0 when the volume is as it was.
+void cutWithoutScratchMemory() {
+  Volume volume(512, 8, 8, 0);
+  for (size_t k = 0; k < volume.samples.size(); ++k) volume.samples[k] = static_cast<int16_t>(k % 2000 - 900);
+  const std::vector<int16_t> before = volume.samples;
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  if (pages <= 0) std::_Exit(2);
+  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (4u << 20);
+  const rlimit limit{cap, cap};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+  // At zero angles and n = 0 the cut would turn row y = 0 to air.
+  cut3dexec(volume.samples.data(), 512, 8, 8, 0.0f, 0.0f, 0.0f, 0);
+  std::_Exit(volume.samples == before ? 0 : 1);
+}
+
+TEST(DepthCutDeathTest, MissingScratchMemoryLeavesTheVolumeUntouched) {
+  EXPECT_EXIT(cutWithoutScratchMemory(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
