@@ -6,8 +6,8 @@
 #include "five_light_shading.h"
 #include "kestrave/worker_fan_out.h"
 #include "light_volume.h"
-#include "phong_material.h"
 #include "ray_caster.h"
+#include "surface_shading.h"
 
 namespace lumra {
 namespace {
@@ -103,7 +103,7 @@ struct PerLightRule : LitRuleBase {
     float specular;
     if (!fiveLightCosines(f.volume, f.nx, f.ny, p.x, p.y, p.z, f.rotation, lights, diffuse, specular)) return false;
     float sum = 0.0f;
-    for (int l = 0; l < kLightCount; ++l) sum += material.factor(diffuse[l], specular);
+    for (int l = 0; l < kLightCount; ++l) sum += material.factor(SurfaceLight{true, diffuse[l], specular});
     factor = 0.2f * sum;
     return true;
   }
