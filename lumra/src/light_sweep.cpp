@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "empty_space.h"
 #include "kestrave/worker_fan_out.h"
 #include "light_cubic.h"
 #include "light_volume.h"
@@ -67,14 +68,18 @@ struct SweepGeometry {
   }
 
   // Element of the sample nearest to view position (u, v, depth), or -1 when the nearest index (rounded
-  // half up by truncation) does not lie strictly between 0 and n on every axis.
+  // half up by truncation) does not lie strictly between 0 and n on every axis, or when `below` shows that
+  // the sample lies below low (it would absorb nothing either way).
   ptrdiff_t nearestIndex(float u, float v, float depth) const {
-    const Point3 p = rotation.map(u, v, depth, halfX, halfY, halfZ);
+    return nearestElement(rotation.map(u, v, depth, halfX, halfY, halfZ), nullptr);
+  }
+  ptrdiff_t nearestElement(const Point3& p, const EmptySpaceMap* below) const {
     const float rx = p.x + 0.5f, ry = p.y + 0.5f, rz = p.z + 0.5f;
     if (!(rx >= 1.0f && rx < static_cast<float>(nx) && ry >= 1.0f && ry < static_cast<float>(ny) && rz >= 1.0f &&
           rz < static_cast<float>(nz)))
       return -1;
     const int x = static_cast<int>(rx), y = static_cast<int>(ry), z = static_cast<int>(rz);
+    if (below && below->clearSteps(x, y, z) >= 0) return -1;
     return static_cast<ptrdiff_t>(x + static_cast<size_t>(nx) * (y + static_cast<size_t>(ny) * z));
   }
 
@@ -156,11 +161,13 @@ SourcePosition sourceOf(int cell, float slope, float shift) {
 // What every worker of a five-light sweep shares; fixed for the whole call.
 struct FiveLightSweep {
   const SweepGeometry& g;
+  const EmptySpaceMap& below;  // where samples cannot reach low, the volume need not be read
   float lightX[5], lightY[5];
   std::vector<SourcePosition> columnSource[5], rowSource[5];  // per light, per map column / row
   std::vector<float> columnPosition;                          // u of each map column
 
-  FiveLightSweep(const SweepGeometry& geometry, const float* view) : g(geometry), columnPosition(geometry.side) {
+  FiveLightSweep(const SweepGeometry& geometry, const EmptySpaceMap& emptySpace, const float* view)
+      : g(geometry), below(emptySpace), columnPosition(geometry.side) {
     for (int l = 0; l < 5; ++l) {
       lightX[l] = view[2 * l];
       lightY[l] = view[2 * l + 1];
@@ -176,9 +183,9 @@ struct FiveLightSweep {
 
   // Fills rows rowBegin .. rowEnd-1 of the five next maps and their mean into `out` (the light volume layer).
   // rowScratch holds, for each light, up to scratchRows map rows of row results along x; sampleScratch two rows
-  // of five lights' sample elements.
+  // of five lights' sample elements; positionScratch three rows of positions.
   void band(const float* previous, float* next, float* out, int layerIndex, int rowBegin, int rowEnd,
-            float* rowScratch, int scratchRows, ptrdiff_t* sampleScratch) const {
+            float* rowScratch, int scratchRows, ptrdiff_t* sampleScratch, float* positionScratch) const {
     const int side = g.side, last = side - 1;
     const size_t mapSize = static_cast<size_t>(side) * side;
     const float depth = g.layerDepth(layerIndex);
@@ -213,10 +220,21 @@ struct FiveLightSweep {
     const size_t rowSamples = static_cast<size_t>(5) * side;
     auto findSamples = [&](int row, ptrdiff_t* elements) {
       const float v = g.rowPosition(row);
+      float* xs = positionScratch;
+      float* ys = xs + side;
+      float* zs = ys + side;
       for (int l = 0; l < 5; ++l) {
+        const float lightU = 5.0f * lightX[l];
         const float lightV = v + 5.0f * lightY[l];
+        // Positions first, in a loop the compiler can run on several columns at once.
         for (int column = 0; column < side; ++column) {
-          const ptrdiff_t element = g.nearestIndex(columnPosition[column] + 5.0f * lightX[l], lightV, depth);
+          const Point3 p = g.rotation.map(columnPosition[column] + lightU, lightV, depth, g.halfX, g.halfY, g.halfZ);
+          xs[column] = p.x;
+          ys[column] = p.y;
+          zs[column] = p.z;
+        }
+        for (int column = 0; column < side; ++column) {
+          const ptrdiff_t element = g.nearestElement(Point3{xs[column], ys[column], zs[column]}, &below);
           elements[side * l + column] = element;
           if (element >= 0) __builtin_prefetch(g.volume + element);
         }
@@ -291,15 +309,19 @@ void buildLightVolume(const LightSweepArguments& a) {
   const size_t sampleScratchSize = static_cast<size_t>(2) * 5 * a.side;
   std::unique_ptr<float[]> rowScratch;
   std::unique_ptr<ptrdiff_t[]> sampleScratch;
+  std::unique_ptr<float[]> positionScratch;
+  const size_t positionScratchSize = static_cast<size_t>(3) * a.side;
   if (band > 0) {
     rowScratch.reset(new (std::nothrow) float[a.workers * rowScratchSize]);
     sampleScratch.reset(new (std::nothrow) ptrdiff_t[a.workers * sampleScratchSize]);
-    if (!rowScratch || !sampleScratch) return;
+    positionScratch.reset(new (std::nothrow) float[a.workers * positionScratchSize]);
+    if (!rowScratch || !sampleScratch || !positionScratch) return;
   }
 
   const SweepGeometry g(a.volume, a.nx, a.ny, a.nz, a.low, a.high, a.a1, a.a2, a.a3, a.side, a.view[100],
                         a.view[101], a.view[102]);
-  const FiveLightSweep sweep(g, a.view);
+  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
+  const FiveLightSweep sweep(g, emptySpace, a.view);
   const size_t side = static_cast<size_t>(a.side);
   for (int layerIndex = 0; layerIndex < kLightLayers; ++layerIndex) {
     const float* previous = maps.previous.get();
@@ -310,7 +332,8 @@ void buildLightVolume(const LightSweepArguments& a) {
       kestrave::fanOut(a.workers, [&](int worker) {
         sweep.band(previous, next, out, layerIndex, worker * band, (worker + 1) * band,
                    rowScratch.get() + worker * rowScratchSize, scratchRows,
-                   sampleScratch.get() + worker * sampleScratchSize);
+                   sampleScratch.get() + worker * sampleScratchSize,
+                   positionScratch.get() + worker * positionScratchSize);
       });
     // Rows no worker owns keep the full light they started with.
     sweep.meanOfLights(next, out, side * band * a.workers, side * side);
