@@ -58,6 +58,7 @@ BENCHMARK(renderDepth)
     ->Args({256, 1})
     ->Args({512, 1})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()  // CPU column: all workers together, steadier than wall time on a shared machine
     ->UseRealTime();
 
 }  // namespace

@@ -3,7 +3,6 @@
 //   render_phantom OUTPUT.png [--volume FILE.dat] [--spin DEG] [--tilt DEG] [--rotation DEG]
 //                  [--low CT] [--high CT] [--size PIXELS] [--zoom Z] [--photoreal 0|1]
 #include <QImage>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,15 +53,24 @@ int main(int argc, char** argv) {
       return 2;
     }
     const char* value = argv[++i];
-    if (!std::strcmp(argv[i - 1], "--volume")) volumePath = value;
-    else if (!std::strcmp(argv[i - 1], "--spin")) spin = std::strtof(value, nullptr);
-    else if (!std::strcmp(argv[i - 1], "--tilt")) tilt = std::strtof(value, nullptr);
-    else if (!std::strcmp(argv[i - 1], "--rotation")) rotation = std::strtof(value, nullptr);
-    else if (!std::strcmp(argv[i - 1], "--low")) low = std::strtof(value, nullptr);
-    else if (!std::strcmp(argv[i - 1], "--high")) high = std::strtof(value, nullptr);
-    else if (!std::strcmp(argv[i - 1], "--zoom")) zoom = std::strtof(value, nullptr);
-    else if (!std::strcmp(argv[i - 1], "--size")) size = std::atoi(value);
-    else if (!std::strcmp(argv[i - 1], "--photoreal")) photoReal = std::atoi(value) != 0;
+    if (!std::strcmp(argv[i - 1], "--volume"))
+      volumePath = value;
+    else if (!std::strcmp(argv[i - 1], "--spin"))
+      spin = std::strtof(value, nullptr);
+    else if (!std::strcmp(argv[i - 1], "--tilt"))
+      tilt = std::strtof(value, nullptr);
+    else if (!std::strcmp(argv[i - 1], "--rotation"))
+      rotation = std::strtof(value, nullptr);
+    else if (!std::strcmp(argv[i - 1], "--low"))
+      low = std::strtof(value, nullptr);
+    else if (!std::strcmp(argv[i - 1], "--high"))
+      high = std::strtof(value, nullptr);
+    else if (!std::strcmp(argv[i - 1], "--zoom"))
+      zoom = std::strtof(value, nullptr);
+    else if (!std::strcmp(argv[i - 1], "--size"))
+      size = std::atoi(value);
+    else if (!std::strcmp(argv[i - 1], "--photoreal"))
+      photoReal = std::atoi(value) != 0;
     else {
       std::fprintf(stderr, "unknown option %s\n", argv[i - 1]);
       return 2;
@@ -111,14 +119,15 @@ int main(int argc, char** argv) {
   if (photoReal) {
     vr3dsdms(picture.data(), volume.data(), kVolumeSide, kVolumeSide, kVolumeSide, size, size, 200, low, high, a1, a2,
              a3, view.data(), 8);
-    vr3dzxms(picture.data(), volume.data(), colours.data(), kVolumeSide, kVolumeSide, kVolumeSide, size, size, 200,
-             low, high, a1, a2, a3, view.data(), 0.7f, material, 8);
+    vr3dzxms(picture.data(), volume.data(), colours.data(), kVolumeSide, kVolumeSide, kVolumeSide, size, size, 200, low,
+             high, a1, a2, a3, view.data(), 0.7f, material, 8);
   } else {
     vr3dz1ms(picture.data(), volume.data(), colours.data(), kVolumeSide, kVolumeSide, kVolumeSide, size, size, low,
              high, a1, a2, a3, view.data(), 0.35f, material, 8);
   }
   for (int row = 0; row < size; ++row)
-    std::memcpy(image.scanLine(row), picture.data() + static_cast<size_t>(row) * size * 4, static_cast<size_t>(size) * 4);
+    std::memcpy(image.scanLine(row), picture.data() + static_cast<size_t>(row) * size * 4,
+                static_cast<size_t>(size) * 4);
   if (!image.save(QString::fromLocal8Bit(output), "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", output);
     return 1;

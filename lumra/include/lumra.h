@@ -37,9 +37,9 @@ LUMRA_EXPORT void vr3dz1ms(uint8_t* picture, const int16_t* volume, const float*
    Reads volume and view[0..9,100..102]. The volume stays in the library until vr3dzxms / vr3dzzms.
    A light volume not yet consumed is freed first. Nothing is built when S < 2, K <= 0 or the memory is not
    available; the renderer that follows then lights every sample fully. */
-LUMRA_EXPORT void vr3dsdms(uint8_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz,
-                           int32_t width, int32_t height, int32_t mapSide, float low, float high, float a1, float a2,
-                           float a3, const float* view, int32_t workers);
+LUMRA_EXPORT void vr3dsdms(uint8_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
+                           int32_t height, int32_t mapSide, float low, float high, float a1, float a2, float a3,
+                           const float* view, int32_t workers);
 
 /* Renders the 32-bit picture (W * H) lit through the light volume, K workers; then frees the light volume.
    Without a light volume every sample is fully lit. The map is looked up with the side it was built with. */
@@ -60,9 +60,9 @@ LUMRA_EXPORT void vr3dsd(uint8_t* picture, const int16_t* volume, int32_t nx, in
                          float lightY);
 
 /* Single-light transmittance preview, computed directly; same picture contract as vr3dsd. */
-LUMRA_EXPORT void vr3dsd2(uint8_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz,
-                          int32_t stride, int32_t unused, float low, float high, float a1, float a2, float a3,
-                          float lightX, float lightY);
+LUMRA_EXPORT void vr3dsd2(uint8_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t stride,
+                          int32_t unused, float low, float high, float a1, float a2, float a3, float lightX,
+                          float lightY);
 
 /* Builds the library-held shadow volume (M = 200) on the calling thread; picture, W and H are ignored. */
 LUMRA_EXPORT void vr3dsd9(uint8_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
@@ -70,19 +70,19 @@ LUMRA_EXPORT void vr3dsd9(uint8_t* picture, const int16_t* volume, int32_t nx, i
                           float lightY);
 
 /* Builds the library-held shadow volume for grid size M with 16 workers; picture, W and H are ignored. */
-LUMRA_EXPORT void vr3dsd9ms(uint8_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz,
-                            int32_t width, int32_t height, int32_t gridSize, float low, float high, float a1, float a2,
-                            float a3, float lightX, float lightY);
+LUMRA_EXPORT void vr3dsd9ms(uint8_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
+                            int32_t height, int32_t gridSize, float low, float high, float a1, float a2, float a3,
+                            float lightX, float lightY);
 
 /* Renders the 24-bit picture (W * H) lit through the shadow volume, 8 workers; then frees the shadow volume. */
 LUMRA_EXPORT void vr3dz9ms(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny,
-                           int32_t nz, int32_t width, int32_t height, int32_t gridSize, float low, float high,
-                           float a1, float a2, float a3, const float* view, float ambient, const float* material);
+                           int32_t nz, int32_t width, int32_t height, int32_t gridSize, float low, float high, float a1,
+                           float a2, float a3, const float* view, float ambient, const float* material);
 
 /* Bicubic magnification of a 32-bit picture (sW * sH) into a 32-bit picture (dW * dH); writes bytes 0..2 of dst.
    Writes nothing unless dW, dH >= 2 and sW, sH >= 1. */
-LUMRA_EXPORT void ucharcubicmag(uint8_t* dst, const uint8_t* src, int32_t dstWidth, int32_t dstHeight,
-                                int32_t srcWidth, int32_t srcHeight);
+LUMRA_EXPORT void ucharcubicmag(uint8_t* dst, const uint8_t* src, int32_t dstWidth, int32_t dstHeight, int32_t srcWidth,
+                                int32_t srcHeight);
 
 /* Adds a 24-bit picture (W * H), weighted 1/frames, into the caller's float accumulator (3 * W * H floats). */
 LUMRA_EXPORT void addfrm(float* accumulator, const uint8_t* src, int32_t width, int32_t height, int32_t frames);
@@ -100,13 +100,13 @@ LUMRA_EXPORT void cut3dexec(int16_t* volume, int32_t nx, int32_t ny, int32_t nz,
 LUMRA_EXPORT void cut3drestore(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz);
 
 /* Sets to air every sample whose view-plane projection lies in [uMin, uMax] x [vMin, vMax]; edits volume in place. */
-LUMRA_EXPORT void cutroi(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3,
-                         float uMin, float vMin, float uMax, float vMax);
+LUMRA_EXPORT void cutroi(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3, float uMin,
+                         float vMin, float uMax, float vMax);
 
 /* Depth renderer on the calling thread; writes the 24-bit picture (W * H). */
 LUMRA_EXPORT void vr3dz1(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny,
-                         int32_t nz, int32_t width, int32_t height, float low, float high, float a1, float a2,
-                         float a3, const float* view, float ambient, const float* material);
+                         int32_t nz, int32_t width, int32_t height, float low, float high, float a1, float a2, float a3,
+                         const float* view, float ambient, const float* material);
 
 /* Depth renderer with 16 workers and no specular term; writes the 32-bit picture (W * H).
    The int32 after a3 and the last pointer are ignored. */

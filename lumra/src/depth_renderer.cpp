@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "gradient_shading.h"
 #include "empty_space.h"
+#include "gradient_shading.h"
 #include "kestrave/worker_fan_out.h"
 #include "ray_caster.h"
 
@@ -44,6 +44,9 @@ struct DepthRule {
   }
   // Integer depths -floor(ny/2) .. floor(ny/2) - 1.
   int sampleCount(const RenderFrame& f) const { return (f.ny / 2) * 2; }
+  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
+    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.ny / 2), 1.0, first, end);
+  }
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     const float depth = static_cast<float>(step - f.ny / 2);
     return f.rotation.map(ray.u, ray.v, depth, f.halfX, f.halfY, f.halfZ);
@@ -69,8 +72,10 @@ struct DepthRule {
 
 void renderDepth(const DepthRenderArguments& a) {
   if (a.workers <= 0) return;
-  RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1,
-                          a.a2, a.a3);
+  const int band = a.height / a.workers;
+  if (band <= 0) return;  // no worker owns a row
+  RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
+                    a.a3);
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
   frame.emptySpace = &emptySpace;
   DepthRule rule;
@@ -80,7 +85,6 @@ void renderDepth(const DepthRenderArguments& a) {
   rule.light = LightSlopes::of(a.view[0], a.view[1]);
   rule.halfway = LightSlopes::halfwayOf(a.view[0], a.view[1]);
   rule.material = {a.material[0], a.material[1], a.material[2], a.ambient};
-  const int band = a.height / a.workers;
   kestrave::fanOut(a.workers, [&](int worker) { castRows(frame, rule, worker * band, (worker + 1) * band); });
 }
 

@@ -22,17 +22,23 @@ class EmptySpaceMap {
   // most one sample per step on each axis (or leaves the volume there); n is returned.
   int clearSteps(int ix, int iy, int iz) const {
     if (!usable_) return -1;
-    const int distance =
-        distance_[(ix >> kShift) + bricksX_ * ((iy >> kShift) + static_cast<size_t>(bricksY_) * (iz >> kShift))];
+    const int distance = distance_[paddedIndex(ix >> kShift, iy >> kShift, iz >> kShift)];
     if (distance == 0) return -1;
     // A cell n + 1 samples away lies at most (n + 8) / 8 bricks away, which must stay below the distance.
     return distance >= 2 ? (distance - 1) * (1 << kShift) - 1 : 0;
   }
 
  private:
+  size_t paddedIndex(int bx, int by, int bz) const {
+    return static_cast<size_t>(bx + 1) +
+           static_cast<size_t>(paddedX_) * ((by + 1) + static_cast<size_t>(paddedY_) * (bz + 1));
+  }
+
   bool usable_ = false;
   int bricksX_ = 0, bricksY_ = 0, bricksZ_ = 0;
-  // Chessboard distance in bricks to the nearest brick whose cells may reach low (0: this one may), capped.
+  int paddedX_ = 0, paddedY_ = 0;
+  // Per brick (in a grid with a border of one brick): chessboard distance, capped, to the nearest brick
+  // whose cells may reach low; 0 for such a brick itself.
   std::vector<uint8_t> distance_;
 };
 

@@ -56,8 +56,8 @@ inline void gatherNeighbourhood(const int16_t* volume, int32_t nx, int32_t ny, f
     fz[d] = pz - static_cast<float>(iz[d]);
   }
   const bool regular = ix[0] + 1 == ix[1] && ix[1] + 1 == ix[2] && iy[0] + 1 == iy[1] && iy[1] + 1 == iy[2] &&
-                       iz[0] + 1 == iz[1] && iz[1] + 1 == iz[2] && fx[0] == fx[1] && fx[1] == fx[2] &&
-                       fy[0] == fy[1] && fy[1] == fy[2] && fz[0] == fz[1] && fz[1] == fz[2];
+                       iz[0] + 1 == iz[1] && iz[1] + 1 == iz[2] && fx[0] == fx[1] && fx[1] == fx[2] && fy[0] == fy[1] &&
+                       fy[1] == fy[2] && fz[0] == fz[1] && fz[1] == fz[2];
   const ptrdiff_t row = nx;
   const ptrdiff_t slice = static_cast<ptrdiff_t>(nx) * ny;
   if (!regular) {

@@ -6,16 +6,20 @@
 //   float endThreshold                    the ray ends once T falls below this
 //   struct Ray; Ray beginRay(frame, row, column) const
 //   int sampleCount(frame) const
+//   void stepRange(frame, ray, int& first, int& end) const   steps outside [first, end) are certainly outside
+//                                                            the sample bounds (clipRaySteps below)
 //   Point3 samplePosition(frame, Ray&, step) const      (may advance state kept in the ray)
 //   float sampleValue(frame, ray, Point3) const
-// A rule may set the frame's emptySpace map only when its sample value is the interpolated volume at the
-// sample position, consecutive samples lie at most one sample apart on each axis, and a position does not
-// depend on the samples before it (leaps skip samplePosition calls).
 //   bool shade(frame, Point3, float& factor) const      false: no surface, the sample adds nothing
-//   float weight(factor, alpha, T, ray, step) const     the share of the sample's colour
+//   float weight(factor, alpha, T, ray, step) const     the share of the sample's colour (light factors go here)
 //   void store(uint8_t* pixel, const RaySums&) const    byte conversion and pixel size
 //   static constexpr int kBytesPerPixel
+// A renderer may set the frame's emptySpace map only when its sample value is the interpolated volume at the
+// sample position, consecutive samples lie at most one sample apart on each axis, and a position does not
+// depend on the samples before it (leaps skip samplePosition calls).
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -78,6 +82,52 @@ inline void pixelToView(const RenderFrame& f, int row, int column, float zoom, f
       panV;
 }
 
+// Narrows [first, end) to the steps whose positions may pass strictlyInside<kEdge> on every axis, for a ray whose
+// sample `step` lies at ViewRotation(u, v, depth0 + step * depthStep). The positions are affine in the step up to
+// rounding; the bound is widened well beyond that rounding, so no step that passes the exact test is cut off.
+template <int kEdge>
+inline void clipRaySteps(const RenderFrame& f, float u, float v, double depth0, double depthStep, int& first,
+                         int& end) {
+  if (first >= end) return;
+  const ViewRotation& r = f.rotation;
+  // Position of depth 0 and the change per unit of depth, in double from the float sines and cosines.
+  const double p = double(u) * r.c1, m = -double(u) * r.s1;
+  const double dp = r.s1, dm = r.c1;
+  const double y0 = m * r.c2 + double(v) * r.s2 + f.halfY, dy = dm * r.c2;
+  const double w0 = double(v) * r.c2 - m * r.s2, dw = -dm * r.s2;
+  const double x0 = p * r.c3 + w0 * r.s3 + f.halfX, dx = dp * r.c3 + dw * r.s3;
+  const double z0 = w0 * r.c3 - p * r.s3 + f.halfZ, dz = dw * r.c3 - dp * r.s3;
+  const double reach = std::fabs(depth0) + std::fabs(depthStep) * (end - first) + std::fabs(double(u)) +
+                       std::fabs(double(v)) + f.halfX + f.halfY + f.halfZ;
+  if (!(reach < 1e7)) return;                // far outside any sensible view: keep every step
+  const double slack = 1e-3 + reach * 4e-6;  // far above the few roundings of the float path
+  double lowStep = first, highStep = end - 1;
+  auto clipAxis = [&](double origin, double perDepth, int32_t n) {
+    const double lowEdge = kEdge + 1 - slack, highEdge = n - 1 - kEdge + slack;
+    const double perStep = perDepth * depthStep;
+    const double base = origin + perDepth * depth0;
+    if (std::fabs(perStep) < 1e-9) {
+      if (!(base >= lowEdge && base < highEdge)) highStep = lowStep - 1;  // never inside
+      return;
+    }
+    double a = (lowEdge - base) / perStep, b = (highEdge - base) / perStep;
+    if (a > b) std::swap(a, b);
+    const double margin = 1.0 + slack / std::fabs(perStep);
+    lowStep = std::max(lowStep, a - margin);
+    highStep = std::min(highStep, b + margin);
+  };
+  clipAxis(x0, dx, f.nx);
+  clipAxis(y0, dy, f.ny);
+  clipAxis(z0, dz, f.nz);
+  if (lowStep > highStep) {
+    end = first;
+    return;
+  }
+  first = std::max(first, static_cast<int>(std::floor(lowStep)));
+  end = std::min(end, static_cast<int>(std::ceil(highStep)) + 1);
+  if (end < first) end = first;
+}
+
 // One composited sample: adds its colour and lowers the transmittance. Returns false when the ray ends.
 inline bool compositeSample(const float* colours, float alpha, float w, float endThreshold, RaySums& sums, float& T) {
   // A valid opacity (0..1) gives 0..255; thresholds given the wrong way round must not index outside the ramps.
@@ -105,7 +155,9 @@ void castRows(const RenderFrame& f, const Rule& rule, int rowBegin, int rowEnd) 
       typename Rule::Ray ray = rule.beginRay(f, row, column);
       RaySums sums;
       float T = 1.0f;
-      for (int step = 0; step < steps; ++step) {
+      int firstStep = 0, endStep = steps;
+      rule.stepRange(f, ray, firstStep, endStep);
+      for (int step = firstStep; step < endStep; ++step) {
         const Point3 p = rule.samplePosition(f, ray, step);
         if (!strictlyInside<Rule::kEdge>(p.x, f.nx) || !strictlyInside<Rule::kEdge>(p.y, f.ny) ||
             !strictlyInside<Rule::kEdge>(p.z, f.nz))

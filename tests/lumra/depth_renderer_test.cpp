@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include "lumra.h"
@@ -68,7 +69,9 @@ struct ReferenceCase {
   int workers;
 };
 
-void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReferenceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DepthMatchesReference : public ::testing::TestWithParam<ReferenceCase> {};
 
@@ -91,14 +94,13 @@ TEST_P(DepthMatchesReference, ByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Views, DepthMatchesReference,
-    ::testing::Values(ReferenceCase{"front", 40, 40, 40, 0, 0, 0, 1, 0, 0, 0.0875f, -0.268f, 150, 400, 8},
-                      ReferenceCase{"softTissue", 40, 33, 41, 0, 0, 0, 1, 0, 0, 0, 0, -200, 100, 1},
-                      ReferenceCase{"spinTilt", 48, 48, 48, 0.5235988f, 0.3490659f, 0, 1, 0, 0, 0.0875f, -0.268f,
-                                    150, 400, 8},
-                      ReferenceCase{"allAngles", 40, 36, 30, 1.1f, -0.7f, 0.4f, 1, 0, 0, -0.3f, 0.2f, -300, 300, 3},
-                      ReferenceCase{"zoomPan", 40, 32, 32, 2.6f, 0.2f, -1.3f, 0.55f, 3.5f, -4.25f, 0.4f, 0.1f,
-                                    -500, 600, 2},
-                      ReferenceCase{"behind", 32, 32, 32, 3.14159265f, 0, 0, 1.3f, -2, 1, 0, 0, 100, 1200, 5}),
+    ::testing::Values(
+        ReferenceCase{"front", 40, 40, 40, 0, 0, 0, 1, 0, 0, 0.0875f, -0.268f, 150, 400, 8},
+        ReferenceCase{"softTissue", 40, 33, 41, 0, 0, 0, 1, 0, 0, 0, 0, -200, 100, 1},
+        ReferenceCase{"spinTilt", 48, 48, 48, 0.5235988f, 0.3490659f, 0, 1, 0, 0, 0.0875f, -0.268f, 150, 400, 8},
+        ReferenceCase{"allAngles", 40, 36, 30, 1.1f, -0.7f, 0.4f, 1, 0, 0, -0.3f, 0.2f, -300, 300, 3},
+        ReferenceCase{"zoomPan", 40, 32, 32, 2.6f, 0.2f, -1.3f, 0.55f, 3.5f, -4.25f, 0.4f, 0.1f, -500, 600, 2},
+        ReferenceCase{"behind", 32, 32, 32, 3.14159265f, 0, 0, 1.3f, -2, 1, 0, 0, 100, 1200, 5}),
     [](const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
 
 // Small objects in a large empty volume: rays cross long runs of air and skip over them in leaps,
@@ -125,12 +127,38 @@ TEST(DepthRenderer, SparseVolumeMatchesReferenceFromManyDirections) {
   }
 }
 
-// Two opaque-ish boxes on the same footprint: a fully opaque one near y = 0 and a half-opaque one behind it.
+// Content up to every face and faint opacity: each ray composites every sample it meets, so a sample lost or
+// gained at the volume's edges changes the picture.
+TEST(DepthRenderer, FilledVolumeMatchesReferenceUpToTheFaces) {
+  Volume volume(36, 40, 32, 0);
+  std::mt19937 random(17);
+  for (int16_t& sample : volume.samples) sample = static_cast<int16_t>(static_cast<int>(random() % 2000) - 400);
+  Settings s;
+  s.low = 0.0f;
+  s.high = 30000.0f;
+  s.workers = 2;
+  const float views[][6] = {{0, 0, 0, 1, 0, 0},
+                            {0.6f, 0.3f, 0, 1, 0, 0},
+                            {1.5707964f, 0, 0, 1, 0, 0},
+                            {-2.3f, 1.1f, 0.7f, 1.2f, 2, -3},
+                            {0.05f, -0.04f, 0.02f, 0.8f, 0, 0}};
+  for (const auto& view : views) {
+    s.a1 = view[0];
+    s.a2 = view[1];
+    s.a3 = view[2];
+    s.view = lumra_test::viewParams(0.1f, 0.2f, view[3], view[4], view[5]);
+    const std::vector<uint8_t> slow = renderReference(volume, 37, 34, s);
+    EXPECT_FALSE(colourBytesAllZero(slow));
+    EXPECT_EQ(render(volume, 37, 34, s), slow) << view[0] << " " << view[1] << " " << view[2];
+  }
+}
+
+// Two boxes on the same footprint: a fully opaque one near y = 0 and a faint one (alpha 0.25) behind it.
 // Only a ray running along +y meets the opaque box first and ends there without any of the back box's colour.
 TEST(DepthRenderer, FrontViewLooksAlongPlusYWithColumnsOnXAndRowsOnZ) {
   Volume volume(32, 32, 32, -1000);
-  volume.box(6, 12, 8, 12, 16, 27, 1000);   // opaque: alpha 1
-  volume.box(6, 12, 20, 24, 16, 27, 250);   // alpha (250 - 0) / 1000 = 0.25
+  volume.box(6, 12, 8, 12, 16, 27, 1000);  // opaque: alpha 1
+  volume.box(6, 12, 20, 24, 16, 27, 250);  // alpha (250 - 0) / 1000 = 0.25
   Settings s;
   s.low = 0.0f;
   s.high = 1000.0f;
@@ -161,8 +189,8 @@ TEST(DepthRenderer, ZoomAndPanMoveTheFieldOfView) {
   s.low = 0.0f;
   s.high = 1000.0f;
   s.workers = 1;
-  // Column 0 looks at u = -16 * zoom + pan; a pan of +8 with zoom 0.5 puts the box centre (x = 16) at u = 0
-  // -> column (0 + 8) / 0.5 ... i.e. u = (c - 16) * 0.5 + 8 = 0 at c = 0.
+  // With W = nx, u = (c - 16) * zoom + pan: zoom 0.5 and pan 8 put the box centre (x = 16, u = 0) in
+  // column 0, and column 20 at x = 26, beyond the box.
   s.view = lumra_test::viewParams(0.0f, 0.0f, 0.5f, 8.0f, 0.0f);
   const std::vector<uint8_t> panned = render(volume, 32, 32, s);
   const std::vector<uint8_t> expected = renderReference(volume, 32, 32, s);

@@ -14,8 +14,8 @@
 namespace {
 
 TEST(LumraPresence, CopiesTheValueExactly) {
-  const int32_t values[] = {0, 1, -1, 123456789, -987654321, std::numeric_limits<int32_t>::min(),
-                            std::numeric_limits<int32_t>::max()};
+  const int32_t values[] = {
+      0, 1, -1, 123456789, -987654321, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
   for (const int32_t value : values) {
     int32_t destination = 0x5A5A5A5A;
     vr3dtst(&destination, &value);
@@ -63,9 +63,9 @@ TEST_F(SamplingTest, GradientShaderMatchesReferenceEverywhere) {
     if (trial % 4 == 3) z = tricky[(trial / 8) % tricky.size()];
     const float a1 = angle(random), a2 = angle(random), a3 = trial % 3 == 0 ? 0.0f : angle(random);
     const float h = 0.3f, l = -0.2f;
-    const lumra::SurfaceLight fast = lumra::gradshade(
-        volume.data(), kSize, kSize, x, y, z, lumra::ViewRotation(a1, a2, a3), lumra::LightSlopes::of(h, l),
-        lumra::LightSlopes::halfwayOf(h, l));
+    const lumra::SurfaceLight fast =
+        lumra::gradshade(volume.data(), kSize, kSize, x, y, z, lumra::ViewRotation(a1, a2, a3),
+                         lumra::LightSlopes::of(h, l), lumra::LightSlopes::halfwayOf(h, l));
     const reference::Shade slow = reference::gradshade(volume.data(), kSize, kSize, x, y, z, a1, a2, a3, h, l, h, l);
     ASSERT_EQ(fast.surface, slow.surface) << x << "," << y << "," << z;
     if (!slow.surface) continue;

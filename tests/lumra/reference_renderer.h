@@ -109,10 +109,9 @@ inline void depthRender(uint8_t* picture, const int16_t* volume, const float* co
         float alpha = (s - low) / (high - low);
         if (alpha > 1.0f) alpha = 1.0f;
         const int k = static_cast<int>(alpha * 255.0f);
-        const float w =
-            (material[2] * std::pow(shade.specular, material[0]) +
-             material[1] * ((1.0f - ambient) * shade.diffuse + ambient)) *
-            alpha * T;
+        const float w = (material[2] * std::pow(shade.specular, material[0]) +
+                         material[1] * ((1.0f - ambient) * shade.diffuse + ambient)) *
+                        alpha * T;
         red += colours[k] * w;
         green += colours[256 + k] * w;
         blue += colours[512 + k] * w;
