@@ -17,8 +17,7 @@ extern "C" void vr3dsdms(uint8_t* /*picture*/, const int16_t* volume, int32_t nx
 
 extern "C" void vr3dzxms(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny,
                          int32_t nz, int32_t width, int32_t height, int32_t mapSide, float low, float high, float a1,
-                         float a2, float a3, const float* view, float ambient, const float* material,
-                         int32_t workers) {
+                         float a2, float a3, const float* view, float ambient, const float* material, int32_t workers) {
   try {
     lumra::renderLitHalfSteps({picture, volume, colours, nx, ny, nz, width, height, mapSide, low, high, a1, a2, a3,
                                view, ambient, material, workers});
@@ -32,8 +31,8 @@ extern "C" void vr3dzzms(uint8_t* picture, const int16_t* volume, const float* c
                          int32_t nz, int32_t width, int32_t height, int32_t mapSide, float low, float high, float a1,
                          float a2, float a3, const float* view, float ambient, const float* material) {
   try {
-    lumra::renderLitPerLight({picture, volume, colours, nx, ny, nz, width, height, mapSide, low, high, a1, a2, a3,
-                              view, ambient, material, 8});
+    lumra::renderLitPerLight({picture, volume, colours, nx, ny, nz, width, height, mapSide, low, high, a1, a2, a3, view,
+                              ambient, material, 8});
   } catch (...) {
   }
   lumra::releaseLightVolume();

@@ -3,8 +3,8 @@
 #include "lumra.h"
 #include "picture_magnify.h"
 
-extern "C" void ucharcubicmag(uint8_t* dst, const uint8_t* src, int32_t dstWidth, int32_t dstHeight,
-                              int32_t srcWidth, int32_t srcHeight) {
+extern "C" void ucharcubicmag(uint8_t* dst, const uint8_t* src, int32_t dstWidth, int32_t dstHeight, int32_t srcWidth,
+                              int32_t srcHeight) {
   lumra::magnifyCubic(dst, src, dstWidth, dstHeight, srcWidth, srcHeight);
 }
 

@@ -11,7 +11,9 @@
 
 namespace lumra {
 
-inline float limitToUnit(float value) { return value <= 0.0f ? 0.0f : (value >= 1.0f ? 1.0f : value); }
+inline float limitToUnit(float value) {
+  return value <= 0.0f ? 0.0f : (value >= 1.0f ? 1.0f : value);
+}
 
 // Along one map row at xi + fx (0 < xi < S-1), limited to 0..1.
 inline float lightRowCubic(const float* row, int32_t side, int xi, float fx) {
@@ -24,7 +26,9 @@ inline float lightColumnCubic(float r0, float r1, float r2, float r3, float fy) 
 }
 
 // The map cells a lookup at (xi, yi) reads exist only for 0 < xi < S-1 and 0 < yi < S-1.
-inline bool lightCellInside(int32_t side, int xi, int yi) { return 0 < xi && xi < side - 1 && 0 < yi && yi < side - 1; }
+inline bool lightCellInside(int32_t side, int xi, int yi) {
+  return 0 < xi && xi < side - 1 && 0 < yi && yi < side - 1;
+}
 
 // Light of one S x S map at (xi + fx, yi + fy): full light (1) off the inner cells; otherwise rows yi-1 .. yi+2
 // (limited to the map) interpolated along x, each limited to 0..1, then down the column, limited to 0..1.

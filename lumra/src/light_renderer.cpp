@@ -1,5 +1,6 @@
 #include "light_renderer.h"
 
+#include <cmath>
 #include <memory>
 
 #include "empty_space.h"
@@ -20,30 +21,39 @@ struct LitRuleBase {
   const float endThreshold = 0.005f;
 
   float zoom, panH, panV;
+  float depthStep;
   Point3 step;  // the rotated depth step, added before each sample
   int sampleTotal;
-  const LightVolume* light;  // null: every sample fully lit
+  const LightVolume* light;              // null: every sample fully lit
   float mapLast, widthLast, heightLast;  // S - 1, W - 1, H - 1
   FiveLights lights;
   PhongMaterial material;
 
   struct Ray {
+    float u, v;  // picture-plane position
     Point3 position;
     int stepsTaken;  // depth steps added to position so far
     float mapColumn, mapRow;
   };
 
   Ray beginRay(const RenderFrame& f, int row, int column) const {
-    float u, v;
-    pixelToView(f, row, column, zoom, panH, panV, u, v);
     Ray ray;
-    ray.position = f.rotation.map(u, v, -f.halfY, f.halfX, f.halfY, f.halfZ);
+    pixelToView(f, row, column, zoom, panH, panV, ray.u, ray.v);
+    ray.position = f.rotation.map(ray.u, ray.v, -f.halfY, f.halfX, f.halfY, f.halfZ);
     ray.stepsTaken = 0;
     ray.mapColumn = static_cast<float>(column) * mapLast / widthLast;
     ray.mapRow = static_cast<float>(row) * mapLast / heightLast;
     return ray;
   }
   int sampleCount(const RenderFrame&) const { return sampleTotal; }
+  // Sample index + 1 lies at depth -ny/2 + (index + 1) * depthStep. Each accumulated step may round by half a
+  // unit in the last place of the largest coordinate; the clip allows for all of them twice over.
+  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
+    const double reach = std::fabs(static_cast<double>(ray.u)) + std::fabs(static_cast<double>(ray.v)) +
+                         std::fabs(depthStep) * (sampleTotal + 1) + f.halfX + f.halfY + f.halfZ;
+    const double drift = (sampleTotal + 8.0) * reach * std::ldexp(1.0, -23);
+    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.halfY) + depthStep, depthStep, first, end, drift);
+  }
   // Sample k = index + 1 lies k steps along the ray. The steps are accumulated one by one, also across
   // samples the caster passes over, so every position is the same however the ray is walked.
   Point3 samplePosition(const RenderFrame&, Ray& ray, int index) const {
@@ -72,6 +82,7 @@ struct LitRuleBase {
     zoom = a.view[100];
     panH = a.view[101];
     panV = a.view[102];
+    this->depthStep = depthStep;
     step = f.rotation.map(0.0f, 0.0f, depthStep, 0.0f, 0.0f, 0.0f);
     sampleTotal = samples;
     lights = FiveLights::of(a.view);

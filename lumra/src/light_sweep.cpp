@@ -54,8 +54,7 @@ struct SweepGeometry {
            panH;
   }
   float rowPosition(int row) const {
-    return (static_cast<float>(row) * static_cast<float>(nz - 1) / static_cast<float>(side - 1) - halfZ) * zoom +
-           panV;
+    return (static_cast<float>(row) * static_cast<float>(nz - 1) / static_cast<float>(side - 1) - halfZ) * zoom + panV;
   }
   // Depth of layer L: two volume steps per layer, starting a little in front of the volume.
   float layerDepth(int layerIndex) const { return static_cast<float>(2 * layerIndex - ny / 2 - 5); }
@@ -127,7 +126,9 @@ struct LayerMaps {
   }
 };
 
-inline uint8_t greyByte(float t) { return static_cast<uint8_t>(static_cast<int>(t * 254.9f + 0.5f)); }
+inline uint8_t greyByte(float t) {
+  return static_cast<uint8_t>(static_cast<int>(t * 254.9f + 0.5f));
+}
 
 void writePreview(uint8_t* picture, int32_t stride, const float* values) {
   for (int row = 0; row < kPreviewSide; ++row)
@@ -184,8 +185,8 @@ struct FiveLightSweep {
   // Fills rows rowBegin .. rowEnd-1 of the five next maps and their mean into `out` (the light volume layer).
   // rowScratch holds, for each light, up to scratchRows map rows of row results along x; sampleScratch two rows
   // of five lights' sample elements; positionScratch three rows of positions.
-  void band(const float* previous, float* next, float* out, int layerIndex, int rowBegin, int rowEnd,
-            float* rowScratch, int scratchRows, ptrdiff_t* sampleScratch, float* positionScratch) const {
+  void band(const float* previous, float* next, float* out, int layerIndex, int rowBegin, int rowEnd, float* rowScratch,
+            int scratchRows, ptrdiff_t* sampleScratch, float* positionScratch) const {
     const int side = g.side, last = side - 1;
     const size_t mapSize = static_cast<size_t>(side) * side;
     const float depth = g.layerDepth(layerIndex);
@@ -318,8 +319,8 @@ void buildLightVolume(const LightSweepArguments& a) {
     if (!rowScratch || !sampleScratch || !positionScratch) return;
   }
 
-  const SweepGeometry g(a.volume, a.nx, a.ny, a.nz, a.low, a.high, a.a1, a.a2, a.a3, a.side, a.view[100],
-                        a.view[101], a.view[102]);
+  const SweepGeometry g(a.volume, a.nx, a.ny, a.nz, a.low, a.high, a.a1, a.a2, a.a3, a.side, a.view[100], a.view[101],
+                        a.view[102]);
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
   const FiveLightSweep sweep(g, emptySpace, a.view);
   const size_t side = static_cast<size_t>(a.side);

@@ -54,14 +54,20 @@ float LightVolume::fetch(float mc, float mr, float ml) const {
   const float* a = layer(l0);
   const float* b = layer(l1);
   const size_t row0 = static_cast<size_t>(side_) * r0, row1 = static_cast<size_t>(side_) * r1;
-  return blendCorners(a[row0 + c0], a[row0 + c1], a[row1 + c0], a[row1 + c1], b[row0 + c0], b[row0 + c1],
-                      b[row1 + c0], b[row1 + c1], fc, fr, fl);
+  return blendCorners(a[row0 + c0], a[row0 + c1], a[row1 + c0], a[row1 + c1], b[row0 + c0], b[row0 + c1], b[row1 + c0],
+                      b[row1 + c1], fc, fr, fl);
 }
 
-void keepLightVolume(std::unique_ptr<LightVolume> volume) { heldLightVolume = std::move(volume); }
+void keepLightVolume(std::unique_ptr<LightVolume> volume) {
+  heldLightVolume = std::move(volume);
+}
 
-std::unique_ptr<LightVolume> takeLightVolume() { return std::move(heldLightVolume); }
+std::unique_ptr<LightVolume> takeLightVolume() {
+  return std::move(heldLightVolume);
+}
 
-void releaseLightVolume() { heldLightVolume.reset(); }
+void releaseLightVolume() {
+  heldLightVolume.reset();
+}
 
 }  // namespace lumra

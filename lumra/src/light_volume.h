@@ -17,9 +17,7 @@ class LightVolume {
 
   int32_t side() const { return side_; }
   float* layer(int layerIndex) { return values_.get() + static_cast<size_t>(side_) * side_ * layerIndex; }
-  const float* layer(int layerIndex) const {
-    return values_.get() + static_cast<size_t>(side_) * side_ * layerIndex;
-  }
+  const float* layer(int layerIndex) const { return values_.get() + static_cast<size_t>(side_) * side_ * layerIndex; }
 
   // Trilinear lookup at map column mc, map row mr and layer ml: the two neighbours on each axis,
   // each index limited to the grid, blended with the fractional parts.

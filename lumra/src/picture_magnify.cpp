@@ -1,8 +1,8 @@
 #include "picture_magnify.h"
 
 #include <cstddef>
-#include <new>
 #include <memory>
+#include <new>
 
 #include "catmull_rom.h"
 #include "ray_caster.h"

@@ -14,9 +14,9 @@
 namespace lumra {
 namespace {
 
-constexpr int kMapRows = 768;      // rows of the depth map, v = row - 384
+constexpr int kMapRows = 768;  // rows of the depth map, v = row - 384
 constexpr int kMapRowCentre = 384;
-constexpr int kMapSlabs = 7;       // depths n - 3 .. n + 3
+constexpr int kMapSlabs = 7;  // depths n - 3 .. n + 3
 constexpr int kCutWorkers = 4;
 
 // The resampled slabs around the cut depth; exists only during a cut3dexec call.
@@ -69,7 +69,9 @@ class SampleToView {
 };
 
 // floor(p) (truncation) lies in 0 .. limit - 1.
-inline bool cellInside(float p, int32_t limit) { return p > -1.0f && p < static_cast<float>(limit); }
+inline bool cellInside(float p, int32_t limit) {
+  return p > -1.0f && p < static_cast<float>(limit);
+}
 
 // Slab q at depth n - 3 + q: the volume resampled on the view plane, blended towards air in front.
 void buildDepthMap(float* map, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, const ViewRotation& rotation,

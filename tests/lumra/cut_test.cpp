@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,7 +45,9 @@ void cutroiReference(Volume& volume, float a1, float a2, float a3, float uMin, f
 }
 
 // Truncation of a value known to be small, or a marker far outside.
-int truncated(float value) { return std::fabs(value) < 1.0e9f ? static_cast<int>(value) : -2000000000; }
+int truncated(float value) {
+  return std::fabs(value) < 1.0e9f ? static_cast<int>(value) : -2000000000;
+}
 
 float trilinf(const std::vector<float>& map, int width, int height, float x, float y, float z) {
   const int ix = static_cast<int>(x), iy = static_cast<int>(y), iz = static_cast<int>(z);
@@ -68,8 +70,8 @@ void cut3dexecReference(Volume& volume, float a1, float a2, float a3, int n) {
     for (int r = 0; r < 768; ++r)
       for (int c = 0; c < nx; ++c) {
         float x, y, z;
-        reference::rotate(static_cast<float>(c) - nx / 2.0f, static_cast<float>(r - 384),
-                          static_cast<float>(n - 3 + q), a1, a2, a3, nx, ny, nz, x, y, z);
+        reference::rotate(static_cast<float>(c) - nx / 2.0f, static_cast<float>(r - 384), static_cast<float>(n - 3 + q),
+                          a1, a2, a3, nx, ny, nz, x, y, z);
         const int ix = truncated(x), iy = truncated(y), iz = truncated(z);
         if (!(0 <= ix && ix < nx - 1 && 0 <= iy && iy < ny - 1 && 0 <= iz && iz < nz - 1)) continue;
         const float s = reference::trilin16(volume.samples.data(), nx, ny, x, y, z);
@@ -185,12 +187,14 @@ TEST_P(DepthCutMatchesReference, ByteForByte) {
 }
 
 // ny = 38: the last band also takes the two rows left over by four workers.
-INSTANTIATE_TEST_SUITE_P(
-    Views, DepthCutMatchesReference,
-    ::testing::Values(DepthCutCase{"front", 32, 32, 32, 0, 0, 0, 0}, DepthCutCase{"turned", 40, 36, 44, 0.5f, 0.3f, 0, -4},
-                      DepthCutCase{"allAngles", 36, 38, 30, -1.2f, 0.8f, 2.1f, 6},
-                      DepthCutCase{"behind", 32, 32, 32, 3.14159265f, 0, 0, 10}),
-    [](const ::testing::TestParamInfo<DepthCutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Views, DepthCutMatchesReference,
+                         ::testing::Values(DepthCutCase{"front", 32, 32, 32, 0, 0, 0, 0},
+                                           DepthCutCase{"turned", 40, 36, 44, 0.5f, 0.3f, 0, -4},
+                                           DepthCutCase{"allAngles", 36, 38, 30, -1.2f, 0.8f, 2.1f, 6},
+                                           DepthCutCase{"behind", 32, 32, 32, 3.14159265f, 0, 0, 10}),
+                         [](const ::testing::TestParamInfo<DepthCutCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The program's volume size at zero angles with n = 0: view depth i = y - 256, t = y - 253. The map's rows
 // reach z = 511 (v = 255, row 639), but that plane lies outside the interpolation range, so its cells stay 0

@@ -16,7 +16,9 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // The huge light maps requested below must fail as an allocation, not abort the test program.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1";
+}
 #endif
 
 namespace {
@@ -73,8 +75,8 @@ std::vector<uint8_t> renderReference(reference::LitVariant variant, const Volume
                                      int width, int height, const Scene& s) {
   std::vector<float> light;
   if (sweepOf)
-    light = reference::lightSweep(sweepOf->samples.data(), sweepOf->nx, sweepOf->ny, sweepOf->nz, s.side, s.low,
-                                  s.high, s.a1, s.a2, s.a3, s.view.data(), s.workers);
+    light = reference::lightSweep(sweepOf->samples.data(), sweepOf->nx, sweepOf->ny, sweepOf->nz, s.side, s.low, s.high,
+                                  s.a1, s.a2, s.a3, s.view.data(), s.workers);
   std::vector<uint8_t> picture(size_t(width) * height * 4, kUntouched);
   const int workers = variant == reference::LitVariant::PerLight ? 8 : s.workers;
   reference::litRender(variant, picture.data(), volume.samples.data(), s.colours.data(), volume.nx, volume.ny,
@@ -216,7 +218,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"turned", 40, 40, 32, 20, 5, 0.52f, 0.35f, 0, 1, 0, 0, 150, 400, 1},
                       PairCase{"allAnglesSoft", 36, 24, 24, 26, 4, 1.1f, -0.7f, 0.4f, 1, 0, 0, -300, 300, 2.5f},
                       PairCase{"zoomPan", 40, 32, 24, 16, 8, 2.6f, 0.2f, -1.3f, 0.55f, 3.5f, -4.25f, -500, 600, 1},
-                      PairCase{"oddDepth", 33, 24, 32, 12, 3, 0.3f, 0.1f, 0, 1, 0, 0, -200, 500, 1}),
+                      PairCase{"oddDepth", 33, 24, 32, 12, 3, 0.3f, 0.1f, 0, 1, 0, 0, -200, 500, 1},
+                      // Rays nearly parallel to the volume's faces, where accumulated steps drift furthest
+                      // from the exact line relative to their motion across a face.
+                      PairCase{"grazing", 40, 40, 40, 20, 4, 0.0003f, -0.0002f, 0.0001f, 1, 0, 0, -300, 300, 1},
+                      PairCase{"behind", 32, 32, 32, 16, 4, 3.14159265f, 0, 0, 1.2f, -1.5f, 2.0f, -300, 300, 1}),
     [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------
@@ -407,8 +413,8 @@ TEST_P(LightPreviewMatchesReference, SweepAndDirectMarch) {
     } else {
       vr3dsd(fast.data(), volume.samples.data(), c.size, c.size, c.size, kStride, 0, c.low, c.high, c.a1, c.a2, c.a3,
              c.lx, c.ly);
-      reference::previewSweep(slow.data(), volume.samples.data(), c.size, c.size, c.size, kStride, c.low, c.high,
-                              c.a1, c.a2, c.a3, c.lx, c.ly);
+      reference::previewSweep(slow.data(), volume.samples.data(), c.size, c.size, c.size, kStride, c.low, c.high, c.a1,
+                              c.a2, c.a3, c.lx, c.ly);
     }
     ASSERT_EQ(fast, slow) << (direct ? "direct" : "sweep");
     // Something lies in the light's way, and the columns beyond 256 and every fourth byte are untouched.
@@ -432,7 +438,9 @@ TEST_P(LightPreviewMatchesReference, SweepAndDirectMarch) {
 INSTANTIATE_TEST_SUITE_P(Lights, LightPreviewMatchesReference,
                          ::testing::Values(PreviewCase{"front", 40, 0, 0, 0, 0.0f, 0.0f, -300, 300},
                                            PreviewCase{"slanted", 36, 0.7f, -0.4f, 0.2f, 0.02f, -0.01f, -100, 500}),
-                         [](const ::testing::TestParamInfo<PreviewCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PreviewCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(LightPreview, EmptyVolumeIsWhite) {
   const Volume empty(32, 32, 32, -1000);

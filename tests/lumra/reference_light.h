@@ -15,8 +15,12 @@ inline float catmullRom(float P0, float P1, float P2, float P3, float t) {
          t * t * t * (1.5f * P1 - P0 / 2.0f - 1.5f * P2 + P3 / 2.0f);
 }
 
-inline int limit(int i, int lo, int hi) { return i < lo ? lo : (i > hi ? hi : i); }
-inline float limit01(float value) { return value <= 0.0f ? 0.0f : (value >= 1.0f ? 1.0f : value); }
+inline int limit(int i, int lo, int hi) {
+  return i < lo ? lo : (i > hi ? hi : i);
+}
+inline float limit01(float value) {
+  return value <= 0.0f ? 0.0f : (value >= 1.0f ? 1.0f : value);
+}
 
 inline float lightcubic(const float* map, int S, int xi, float fx, int yi, float fy) {
   if (!(0 < xi && xi < S - 1) || !(0 < yi && yi < S - 1)) return 1.0f;
@@ -90,20 +94,17 @@ inline std::vector<float> lightSweep(const int16_t* volume, int nx, int ny, int 
     for (int j = 0; j < rows; ++j)
       for (int c = 0; c < S; ++c) {
         const float u =
-            (static_cast<float>(c) * static_cast<float>(nx - 1) / static_cast<float>(S - 1) - nx / 2.0f) * zoom +
-            panH;
+            (static_cast<float>(c) * static_cast<float>(nx - 1) / static_cast<float>(S - 1) - nx / 2.0f) * zoom + panH;
         const float v =
-            (static_cast<float>(j) * static_cast<float>(nz - 1) / static_cast<float>(S - 1) - nz / 2.0f) * zoom +
-            panV;
+            (static_cast<float>(j) * static_cast<float>(nz - 1) / static_cast<float>(S - 1) - nz / 2.0f) * zoom + panV;
         for (int l = 0; l < 5; ++l)
-          next[l * S * S + j * S + c] = sweepCell(volume, nx, ny, nz, low, high, a1, a2, a3, &previous[l * S * S], S,
-                                                  c, j, u, v, d, view[2 * l], view[2 * l + 1], F);
+          next[l * S * S + j * S + c] = sweepCell(volume, nx, ny, nz, low, high, a1, a2, a3, &previous[l * S * S], S, c,
+                                                  j, u, v, d, view[2 * l], view[2 * l + 1], F);
       }
     previous = next;
     for (int cell = 0; cell < S * S; ++cell)
-      result[size_t(L) * S * S + cell] =
-          0.2f * (next[cell] + next[S * S + cell] + next[2 * S * S + cell] + next[3 * S * S + cell] +
-                  next[4 * S * S + cell]);
+      result[size_t(L) * S * S + cell] = 0.2f * (next[cell] + next[S * S + cell] + next[2 * S * S + cell] +
+                                                 next[3 * S * S + cell] + next[4 * S * S + cell]);
   }
   return result;
 }
@@ -149,10 +150,9 @@ inline uint8_t toRoundedByte(float value) {
 enum class LitVariant { HalfSteps, PerLight };
 
 // light: the sweep's values, or empty for full light everywhere.
-inline void litRender(LitVariant variant, uint8_t* picture, const int16_t* volume, const float* colours, int nx,
-                      int ny, int nz, int W, int H, int S, float low, float high, float a1, float a2, float a3,
-                      const float* view, float ambient, const float* material, int K,
-                      const std::vector<float>& light) {
+inline void litRender(LitVariant variant, uint8_t* picture, const int16_t* volume, const float* colours, int nx, int ny,
+                      int nz, int W, int H, int S, float low, float high, float a1, float a2, float a3,
+                      const float* view, float ambient, const float* material, int K, const std::vector<float>& light) {
   const bool half = variant == LitVariant::HalfSteps;
   const float stepLength = half ? 0.5f : 1.0f;
   const int samples = half ? 2 * ny : 2 * (ny / 2);
@@ -253,8 +253,8 @@ inline void previewSweep(uint8_t* picture, const int16_t* volume, int nx, int ny
 }
 
 // Layer 255 of the directly marched single-light transmittance.
-inline void previewTransmittance(uint8_t* picture, const int16_t* volume, int nx, int ny, int nz, int stride,
-                                 float low, float high, float a1, float a2, float a3, float lx, float ly) {
+inline void previewTransmittance(uint8_t* picture, const int16_t* volume, int nx, int ny, int nz, int stride, float low,
+                                 float high, float a1, float a2, float a3, float lx, float ly) {
   const int L = 255;
   std::vector<float> shown(256 * 256);
   for (int j = 0; j < 256; ++j)
