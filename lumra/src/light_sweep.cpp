@@ -19,6 +19,20 @@ namespace {
 constexpr float kDarkLimit = 0.05f;
 constexpr int kPreviewSide = 256;
 
+// Where a map cell's light comes from in the previous layer, along one axis: floor(cell + slope * shift)
+// (as floor(p + 10) - 10) and the fraction beyond it. index -1 marks a source far off the map.
+struct SourcePosition {
+  int index;
+  float fraction;
+};
+
+SourcePosition sourceOf(int cell, float slope, float shift) {
+  const float p = static_cast<float>(cell) + slope * shift;
+  if (!(p + 10.0f >= 0.0f && p + 10.0f < 1.0e9f)) return {-1, 0.0f};
+  const int index = static_cast<int>(p + 10.0f) - 10;
+  return {index, p - static_cast<float>(index)};
+}
+
 // Geometry shared by every cell of a sweep.
 struct SweepGeometry {
   const int16_t* volume;
@@ -67,11 +81,12 @@ struct SweepGeometry {
   }
 
   // Element of the sample nearest to view position (u, v, depth), or -1 when the nearest index (rounded
-  // half up by truncation) does not lie strictly between 0 and n on every axis, or when `below` shows that
-  // the sample lies below low (it would absorb nothing either way).
+  // half up by truncation) does not lie strictly between 0 and n on every axis.
   ptrdiff_t nearestIndex(float u, float v, float depth) const {
     return nearestElement(rotation.map(u, v, depth, halfX, halfY, halfZ), nullptr);
   }
+  // The same for a volume position p; also -1 when `below` shows that the sample lies below low (it would
+  // absorb nothing either way).
   ptrdiff_t nearestElement(const Point3& p, const EmptySpaceMap* below) const {
     const float rx = p.x + 0.5f, ry = p.y + 0.5f, rz = p.z + 0.5f;
     if (!(rx >= 1.0f && rx < static_cast<float>(nx) && ry >= 1.0f && ry < static_cast<float>(ny) && rz >= 1.0f &&
@@ -93,15 +108,8 @@ struct SweepGeometry {
   // previous map. (u, v) is the cell's picture-plane position.
   float cell(const float* previous, int row, int column, float u, float v, float depth, float lightX,
              float lightY) const {
-    const float px = static_cast<float>(column) + lightX * shift;
-    const float py = static_cast<float>(row) + lightY * shift;
-    float t = 1.0f;  // a source position off the map gives full light
-    // floor(p + 10) - 10 is the floor for p > -10; positions further out (or not numbers) are off the map.
-    if (px + 10.0f >= 0.0f && px + 10.0f < 1.0e9f && py + 10.0f >= 0.0f && py + 10.0f < 1.0e9f) {
-      const int xi = static_cast<int>(px + 10.0f) - 10;
-      const int yi = static_cast<int>(py + 10.0f) - 10;
-      t = lightcubic(previous, side, xi, px - static_cast<float>(xi), yi, py - static_cast<float>(yi));
-    }
+    const SourcePosition x = sourceOf(column, lightX, shift), y = sourceOf(row, lightY, shift);
+    float t = lightcubic(previous, side, x.index, x.fraction, y.index, y.fraction);  // 1 off the map
     if (t > kDarkLimit) {
       const float alpha = nearestOpacity(u + 5.0f * lightX, v + 5.0f * lightY, depth);
       if (alpha > 0.0f) t = (1.0f - alpha) * t;
@@ -144,20 +152,6 @@ void writePreview(uint8_t* picture, int32_t stride, const float* values) {
 }  // namespace
 
 namespace {
-
-// Where a map cell's light comes from in the previous layer, along one axis: floor(cell + slope * shift)
-// (as floor(p + 10) - 10) and the fraction beyond it. index -1 marks a source far off the map.
-struct SourcePosition {
-  int index;
-  float fraction;
-};
-
-SourcePosition sourceOf(int cell, float slope, float shift) {
-  const float p = static_cast<float>(cell) + slope * shift;
-  if (!(p + 10.0f >= 0.0f && p + 10.0f < 1.0e9f)) return {-1, 0.0f};
-  const int index = static_cast<int>(p + 10.0f) - 10;
-  return {index, p - static_cast<float>(index)};
-}
 
 // What every worker of a five-light sweep shares; fixed for the whole call.
 struct FiveLightSweep {
