@@ -44,8 +44,8 @@ void rectangleCut(benchmark::State& state) {
   }
 }
 
-BENCHMARK(depthCut)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(restore)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(rectangleCut)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(depthCut)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(restore)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(rectangleCut)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

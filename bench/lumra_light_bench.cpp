@@ -68,7 +68,13 @@ void photoRealPair(benchmark::State& state) {
   }
 }
 
-BENCHMARK(lightSweep)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(photoRealPair)->ArgName("turned")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(lightSweep)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(photoRealPair)
+    ->ArgName("turned")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace

@@ -21,6 +21,6 @@ void magnifyQuickRender(benchmark::State& state) {
   }
 }
 
-BENCHMARK(magnifyQuickRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(magnifyQuickRender)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
