@@ -294,9 +294,16 @@ class ComparisonViewerTest : public QObject {
     QCOMPARE(viewer().settings().compareIndex, int16_t{0});
     QCOMPARE(viewerWindow().scroll().value(), 0);
     QCOMPARE(viewerWindow().number().text(), QStringLiteral("1"));
+    // Keeping 5: the range shrinks, the number stays until the next reset.
+    program->state().imageCatalogue.count = 5;
+    viewer().followCatalogueRange(5);
+    QCOMPARE(viewerWindow().scroll().maximum(), 4);
+    QCOMPARE(viewerWindow().number().text(), QStringLiteral("1"));
+    // Emptied: whether the range or the reset comes last, the number reads 0.
     program->state().imageCatalogue.count = 0;
-    viewer().catalogueRangeChanged();
-    viewer().catalogueEmptied();
+    viewer().followCatalogueRange(0);
+    QCOMPARE(viewerWindow().number().text(), QStringLiteral("0"));
+    viewer().clearResetIndex();
     QCOMPARE(viewerWindow().scroll().maximum(), 0);
     QCOMPARE(viewerWindow().number().text(), QStringLiteral("0"));
     // Nothing to step through any more.

@@ -56,11 +56,16 @@ void ComparisonViewer::catalogueRangeChanged() {
   window().scroll().setRange(0, state_.imageCatalogue.count - 1);
 }
 
+void ComparisonViewer::followCatalogueRange(int count) {
+  window().scroll().setRange(0, count - 1);
+  if (count == 0) catalogueEmptied();
+}
+
 void ComparisonViewer::clearResetIndex() {
   ComparisonWindow& viewer = window();
   settings_.compareIndex = 0;
   viewer.scroll().setValue(0);
-  viewer.number().setText(QStringLiteral("1"));
+  viewer.number().setText(state_.imageCatalogue.count > 0 ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void ComparisonViewer::catalogueEmptied() {

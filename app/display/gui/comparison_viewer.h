@@ -3,9 +3,9 @@
 // start-up and again after the operator closed it), the "Dual" command that opens it
 // from the main view, and keeping its scroll bar in step with the catalogue.
 //
-// Commands that change the catalogue's size call catalogueRangeChanged() wherever they
-// set the main scroll bar's range; "Clear" also calls clearResetIndex() when it resets
-// the main image index and catalogueEmptied() when nothing is left.
+// Commands that change the catalogue's size call followCatalogueRange(count) wherever they
+// set the main scroll bar's range (not the single-file drop on the window), and "Clear"
+// calls clearResetIndex() when it moves the main view back to the first entry.
 
 #include <QObject>
 #include <QPointer>
@@ -35,7 +35,10 @@ class ComparisonViewer : public QObject {
 
   // The viewer's scroll bar spans the catalogue (0 .. count - 1).
   void catalogueRangeChanged();
-  // "Clear" moved the main view back to the first entry: the viewer follows.
+  // The same for a catalogue of `count` entries; an empty one also shows image number 0.
+  void followCatalogueRange(int count);
+  // "Clear" moved the main view back to the first entry: the viewer follows (its image
+  // number reads 0 when nothing is left, whichever of the calls comes last).
   void clearResetIndex();
   // "Clear" emptied the catalogue.
   void catalogueEmptied();
