@@ -184,9 +184,21 @@ int64_t DicomReader::findTag(DicomTag tag, TransferSyntaxKind kind, int64_t wind
   const int64_t lastInFile = static_cast<int64_t>(image_.size()) - 4;
   int64_t end = std::min(position_ + 2 * windowCount, windowLimit);  // first window start not examined
   end = std::min(end, lastInFile + 1);
+  if (position_ >= end) return -1;
+  // Jump between occurrences of the key's first byte; only windows at even steps from the
+  // start position count.
   const uint8_t* bytes = image_.data();
-  for (int64_t p = position_; p < end; p += 2) {
-    if (bytes[p] == key[0] && bytes[p + 1] == key[1] && bytes[p + 2] == key[2] && bytes[p + 3] == key[3]) return p;
+  int64_t p = position_;
+  while (p < end) {
+    const void* hit = std::memchr(bytes + p, key[0], static_cast<size_t>(end - p));
+    if (hit == nullptr) return -1;
+    const int64_t q = static_cast<const uint8_t*>(hit) - bytes;
+    if (((q - position_) & 1) != 0) {
+      p = q + 1;
+      continue;
+    }
+    if (bytes[q + 1] == key[1] && bytes[q + 2] == key[2] && bytes[q + 3] == key[3]) return q;
+    p = q + 2;
   }
   return -1;
 }

@@ -44,6 +44,8 @@ class DicomReader {
   void setParsePosition(int64_t position) { position_ = position; }
   const std::vector<uint8_t>& DicomFileImage() const { return image_; }
   void setFileImage(std::vector<uint8_t> image) { image_ = std::move(image); }
+  // Hands the file image back to the caller (for reusing its storage); the reader keeps none.
+  std::vector<uint8_t> takeFileImage() { return std::move(image_); }
 
  private:
   void parseLoadedImage();

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -403,6 +404,36 @@ TEST(DicomElementFinders, NumberAndPixelScansStopAfterTheirWindowCounts) {
     EXPECT_EQ(result, c.found ? (c.number ? 77.0 : 524288.0) : 0.0) << c.windowsBefore << " " << c.number;
     const int64_t end = 2 * c.windowsBefore + (c.number ? 10 : 12);
     EXPECT_EQ(reader.ParsePosition(), c.found ? end : 0);
+  }
+}
+
+// The tag scan jumps between occurrences of the key's first byte; a plain window-by-window
+// scan is the reference it must agree with.
+TEST(DicomElementFinders, TagScanAgreesWithWindowByWindowReference) {
+  std::mt19937 random(7);
+  const uint8_t alphabet[] = {0x00, 0x10, 0x7F, 0xE0, 0x18, 0x12};
+  for (int round = 0; round < 3000; ++round) {
+    const bool bigEndian = round % 3 == 2;
+    const Kind kind = bigEndian ? Kind::ExplicitBigEndian : (round % 3 == 1 ? Kind::ImplicitLittleEndian
+                                                                             : Kind::ExplicitLittleEndian);
+    std::vector<uint8_t> image(8 + random() % 120);
+    for (uint8_t& byte : image) byte = alphabet[random() % sizeof alphabet];
+    const int64_t start = static_cast<int64_t>(random() % (image.size() + 1));
+    const uint8_t key[4] = {static_cast<uint8_t>(bigEndian ? 0x7F : 0xE0), static_cast<uint8_t>(bigEndian ? 0xE0 : 0x7F),
+                            static_cast<uint8_t>(bigEndian ? 0x00 : 0x10), static_cast<uint8_t>(bigEndian ? 0x10 : 0x00)};
+    int64_t expected = start;
+    for (int64_t p = start; p + 4 <= static_cast<int64_t>(image.size()); p += 2) {
+      if (std::equal(key, key + 4, image.begin() + p)) {
+        const int64_t lengthAt = p + 4 + (kind == Kind::ImplicitLittleEndian ? 0 : 4);
+        if (lengthAt + 4 <= static_cast<int64_t>(image.size())) expected = lengthAt + 4;
+        break;
+      }
+    }
+    DicomReader reader;
+    reader.setFileImage(image);
+    reader.setParsePosition(start);
+    reader.TAGIMG(kPixelTag, kind);
+    ASSERT_EQ(reader.ParsePosition(), expected) << "round " << round;
   }
 }
 
