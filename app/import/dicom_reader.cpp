@@ -43,7 +43,9 @@ constexpr int32_t kSmallestSlicePixelData = 65536;
 // The data set search starts over when the meta group ended beyond this position.
 constexpr int64_t kLongestMetaEnd = 511;
 
-bool isBigEndian(TransferSyntaxKind kind) { return kind == TransferSyntaxKind::ExplicitBigEndian; }
+bool isBigEndian(TransferSyntaxKind kind) {
+  return kind == TransferSyntaxKind::ExplicitBigEndian;
+}
 bool hasExplicitVr(TransferSyntaxKind kind) {
   return kind == TransferSyntaxKind::ExplicitLittleEndian || kind == TransferSyntaxKind::ExplicitBigEndian;
 }
@@ -64,7 +66,9 @@ void tagKey(DicomTag tag, TransferSyntaxKind kind, uint8_t key[4]) {
 }
 
 // value · 1000 rounded into 32 bits, halves to even; a value outside the range takes its end.
-int32_t thousandfold(double value) { return roundHalfEven32(value * 1000.0); }
+int32_t thousandfold(double value) {
+  return roundHalfEven32(value * 1000.0);
+}
 
 // Reads the whole regular file at path when its length lies in the window. Returns the
 // file length, or -1 when it cannot be opened or read.

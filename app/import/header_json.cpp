@@ -39,7 +39,9 @@ void appendNumber(std::string& out, float value) {
   out.append(digits, result.ptr);
 }
 
-void appendNumber(std::string& out, long value) { out += std::to_string(value); }
+void appendNumber(std::string& out, long value) {
+  out += std::to_string(value);
+}
 
 template <typename Value>
 void field(std::string& out, const char* name, const Value& value) {

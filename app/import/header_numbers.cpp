@@ -1,16 +1,21 @@
 #include "import/header_numbers.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 
 namespace kestrave::import {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // The number text must be read with '.' as decimal point whatever locale the program runs in.
 locale_t classicLocale() {
@@ -63,7 +68,11 @@ double leadingNumber(const std::string& text) {
   return strtod_l(number.c_str(), nullptr, classicLocale());
 }
 
-int16_t roundHalfEven16(double value) { return roundClamped<int16_t>(value); }
-int32_t roundHalfEven32(double value) { return roundClamped<int32_t>(value); }
+int16_t roundHalfEven16(double value) {
+  return roundClamped<int16_t>(value);
+}
+int32_t roundHalfEven32(double value) {
+  return roundClamped<int32_t>(value);
+}
 
 }  // namespace kestrave::import

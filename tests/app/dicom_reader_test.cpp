@@ -1,12 +1,14 @@
 // The DICOM element reader against files written by pydicom (see tests/fixtures) and against
 // hand-made byte images for the scan limits and damaged elements.
+#include "import/dicom_reader.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "import/dicom_reader.h"
 #include "import/header_json.h"
 
 namespace kestrave::import {
@@ -24,7 +25,9 @@ namespace {
 using Kind = TransferSyntaxKind;
 namespace fs = std::filesystem;
 
-std::string fixture(const std::string& name) { return std::string(KESTRAVE_DICOM_FIXTURES) + "/" + name; }
+std::string fixture(const std::string& name) {
+  return std::string(KESTRAVE_DICOM_FIXTURES) + "/" + name;
+}
 
 std::vector<uint8_t> readBytes(const std::string& path) {
   std::ifstream stream(path, std::ios::binary);
@@ -37,7 +40,9 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 // The slice pattern the fixture script writes.
-int16_t patternPixel(int x, int y) { return static_cast<int16_t>(((x + 3 * y) % 2000) - 1000); }
+int16_t patternPixel(int x, int y) {
+  return static_cast<int16_t>(((x + 3 * y) % 2000) - 1000);
+}
 
 struct Expected {
   const char* file;
@@ -103,23 +108,23 @@ TEST_P(FixtureFields, EveryFieldMatchesTheWrittenValue) {
 // to even; the 8-byte CTDIvol keeps three decimals, its half rounded to even too.
 INSTANTIATE_TEST_SUITE_P(
     PydicomFiles, FixtureFields,
-    ::testing::Values(
-        Expected{"explicit_le.dcm", Kind::ExplicitLittleEndian, "TEST^PHANTOM1 ", 1.25f, 120, 256.0f, 0.75f, 250.0f,
-                 188, "FC13H ", 12.346f, 7, -123.5f, 512, 512, 0.5f, -1024, 524288},
-        Expected{"explicit_le_no_preamble.dcm", Kind::ExplicitLittleEndian, "TEST^PHANTOM1 ", 1.25f, 120, 256.0f,
-                 0.75f, 250.0f, 188, "FC13H ", 12.346f, 7, -123.5f, 512, 512, 0.5f, -1024, 524288},
-        Expected{"implicit_le.dcm", Kind::ImplicitLittleEndian, "SMITH^ANNA", 0.625f, 120, 480.0f, 1.0f, 300.0f, 101,
-                 "B30f", 2.062f, 3, 17.25f, 512, 512, 0.0f, -1000, 524288},
-        Expected{"explicit_be.dcm", Kind::ExplicitBigEndian, "BIG^ENDIAN", 2.0f, 100, 0.7f * 512.0f, 0.5f, 180.0f, 90,
-                 "STANDARD", 7.5f, 12, 5.0f, 512, 512, 0.7f, -1024, 524288},
-        // The icon's 512-byte pixel data is found first: its length stays, the offset is the slice's.
-        Expected{"icon_first.dcm", Kind::ExplicitLittleEndian, "TEST^PHANTOM1 ", 1.25f, 120, 256.0f, 0.75f, 250.0f,
-                 188, "FC13H ", 12.346f, 7, -123.5f, 512, 512, 0.5f, -1024, 512},
-        // A 40000-byte kernel: its 16-bit length reads as negative, so the kernel is empty and the
-        // scan goes on from behind the length field. The texts after it then lie beyond the text
-        // scan limit and read as absent, while the binary finders still reach their elements.
-        Expected{"long_kernel.dcm", Kind::ExplicitLittleEndian, "TEST^PHANTOM1 ", 1.25f, 120, 500.0f, 0.75f, 250.0f,
-                 188, "", 12.346f, 0, 0.0f, 512, 512, 0.0f, 0, 524288}),
+    ::testing::Values(Expected{"explicit_le.dcm", Kind::ExplicitLittleEndian, "TEST^PHANTOM1 ", 1.25f, 120, 256.0f,
+                               0.75f, 250.0f, 188, "FC13H ", 12.346f, 7, -123.5f, 512, 512, 0.5f, -1024, 524288},
+                      Expected{"explicit_le_no_preamble.dcm", Kind::ExplicitLittleEndian, "TEST^PHANTOM1 ", 1.25f, 120,
+                               256.0f, 0.75f, 250.0f, 188, "FC13H ", 12.346f, 7, -123.5f, 512, 512, 0.5f, -1024,
+                               524288},
+                      Expected{"implicit_le.dcm", Kind::ImplicitLittleEndian, "SMITH^ANNA", 0.625f, 120, 480.0f, 1.0f,
+                               300.0f, 101, "B30f", 2.062f, 3, 17.25f, 512, 512, 0.0f, -1000, 524288},
+                      Expected{"explicit_be.dcm", Kind::ExplicitBigEndian, "BIG^ENDIAN", 2.0f, 100, 0.7f * 512.0f, 0.5f,
+                               180.0f, 90, "STANDARD", 7.5f, 12, 5.0f, 512, 512, 0.7f, -1024, 524288},
+                      // The icon's 512-byte pixel data is found first: its length stays, the offset is the slice's.
+                      Expected{"icon_first.dcm", Kind::ExplicitLittleEndian, "TEST^PHANTOM1 ", 1.25f, 120, 256.0f,
+                               0.75f, 250.0f, 188, "FC13H ", 12.346f, 7, -123.5f, 512, 512, 0.5f, -1024, 512},
+                      // A 40000-byte kernel: its 16-bit length reads as negative, so the kernel is empty and the
+                      // scan goes on from behind the length field. The texts after it then lie beyond the text
+                      // scan limit and read as absent, while the binary finders still reach their elements.
+                      Expected{"long_kernel.dcm", Kind::ExplicitLittleEndian, "TEST^PHANTOM1 ", 1.25f, 120, 500.0f,
+                               0.75f, 250.0f, 188, "", 12.346f, 0, 0.0f, 512, 512, 0.0f, 0, 524288}),
     [](const ::testing::TestParamInfo<Expected>& info) {
       std::string name = info.param.file;
       for (char& c : name) {
@@ -317,8 +322,8 @@ TEST(DicomElementFinders, ElementsRunningPastTheEndAreAbsent) {
       {"pixel reserved cut", Pixel, ImageBuilder().tag(kPixelTag).bytes("OW").build()},
   };
   for (const Case& c : cases) {
-    const Kind kind = std::string(c.what).rfind("implicit", 0) == 0 ? Kind::ImplicitLittleEndian
-                                                                      : Kind::ExplicitLittleEndian;
+    const Kind kind =
+        std::string(c.what).rfind("implicit", 0) == 0 ? Kind::ImplicitLittleEndian : Kind::ExplicitLittleEndian;
     auto run = [&](const std::vector<uint8_t>& image) {
       DicomReader reader;
       reader.setFileImage(image);
@@ -387,8 +392,8 @@ TEST(DicomElementFinders, NumberAndPixelScansStopAfterTheirWindowCounts) {
     bool number;  // TAGVGET when true, TAGIMG otherwise
     bool found;
   };
-  for (const Case& c : {Case{32765, true, true}, Case{32766, true, false}, Case{32766, false, true},
-                        Case{32767, false, false}}) {
+  for (const Case& c :
+       {Case{32765, true, true}, Case{32766, true, false}, Case{32766, false, true}, Case{32767, false, false}}) {
     ImageBuilder builder;
     builder.fill(2 * static_cast<size_t>(c.windowsBefore));
     if (c.number) {
@@ -414,13 +419,14 @@ TEST(DicomElementFinders, TagScanAgreesWithWindowByWindowReference) {
   const uint8_t alphabet[] = {0x00, 0x10, 0x7F, 0xE0, 0x18, 0x12};
   for (int round = 0; round < 3000; ++round) {
     const bool bigEndian = round % 3 == 2;
-    const Kind kind = bigEndian ? Kind::ExplicitBigEndian : (round % 3 == 1 ? Kind::ImplicitLittleEndian
-                                                                             : Kind::ExplicitLittleEndian);
+    const Kind kind = bigEndian ? Kind::ExplicitBigEndian
+                                : (round % 3 == 1 ? Kind::ImplicitLittleEndian : Kind::ExplicitLittleEndian);
     std::vector<uint8_t> image(8 + random() % 120);
     for (uint8_t& byte : image) byte = alphabet[random() % sizeof alphabet];
     const int64_t start = static_cast<int64_t>(random() % (image.size() + 1));
-    const uint8_t key[4] = {static_cast<uint8_t>(bigEndian ? 0x7F : 0xE0), static_cast<uint8_t>(bigEndian ? 0xE0 : 0x7F),
-                            static_cast<uint8_t>(bigEndian ? 0x00 : 0x10), static_cast<uint8_t>(bigEndian ? 0x10 : 0x00)};
+    const uint8_t key[4] = {
+        static_cast<uint8_t>(bigEndian ? 0x7F : 0xE0), static_cast<uint8_t>(bigEndian ? 0xE0 : 0x7F),
+        static_cast<uint8_t>(bigEndian ? 0x00 : 0x10), static_cast<uint8_t>(bigEndian ? 0x10 : 0x00)};
     int64_t expected = start;
     for (int64_t p = start; p + 4 <= static_cast<int64_t>(image.size()); p += 2) {
       if (std::equal(key, key + 4, image.begin() + p)) {
@@ -441,8 +447,14 @@ TEST(DicomElementFinders, ScanMovesForwardOnly) {
   // The kernel stored before the CTDIvol: once the CTDIvol is read, the kernel is not found.
   DicomReader reader;
   reader.setFileImage(ImageBuilder()
-                          .tag(kKernelTag).bytes("SH").number(4, 2).bytes("B30f")
-                          .tag(kCtdiTag).bytes("FD").number(8, 2).real(3.0)
+                          .tag(kKernelTag)
+                          .bytes("SH")
+                          .number(4, 2)
+                          .bytes("B30f")
+                          .tag(kCtdiTag)
+                          .bytes("FD")
+                          .number(8, 2)
+                          .real(3.0)
                           .fill(200)
                           .build());
   EXPECT_EQ(reader.TAGVGET(kCtdiTag, Kind::ExplicitLittleEndian), 3000.0f);
