@@ -1,7 +1,16 @@
 #ifndef LUMRA_H
 #define LUMRA_H
 /* lumra: CPU ray casting of 16-bit CT volumes, pictures and volume cutting.
-   Plain C exports; every buffer is owned by the caller and never kept. */
+   Plain C exports; every buffer is owned by the caller and never kept.
+
+   Common layouts:
+   - volume: nx * ny * nz int16 CT numbers, sample (x, y, z) at x + nx * (y + ny * z).
+   - 32-bit picture: W * H pixels of 4 bytes (blue, green, red, fourth byte never written), rows without gaps.
+   - 24-bit picture: W * H pixels of 3 bytes (blue, green, red), rows without gaps.
+   - colours: 768 floats, red ramp 0..255, green ramp 256..511, blue ramp 512..767 (byte scale).
+   - view: float array; [0..9] light slopes (five pairs), [100] zoom, [101] horizontal pan, [102] vertical pan.
+   - material: 3 floats: specular exponent, diffuse weight, specular weight.
+   Angles are in radians. No export checks its arguments or reports an error. */
 
 #include <stdint.h>
 
@@ -17,6 +26,102 @@ extern "C" {
 
 /* Presence test: *dst = *src. */
 LUMRA_EXPORT void vr3dtst(int32_t* dst, const int32_t* src);
+
+/* Depth ray caster with K workers. Writes bytes 0..2 of the 32-bit picture (W * H) in rows
+   0 .. K*floor(H/K)-1; reads volume, colours, view[0,1,100..102] and material[0..2]. */
+LUMRA_EXPORT void vr3dz1ms(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny,
+                           int32_t nz, int32_t width, int32_t height, float low, float high, float a1, float a2,
+                           float a3, const float* view, float ambient, const float* material, int32_t workers);
+
+/* Builds the library-held light volume (S * S * 256 floats) with K workers; picture, W and H are ignored.
+   Reads volume and view[0..9,100..102]. The volume stays in the library until vr3dzxms / vr3dzzms. */
+LUMRA_EXPORT void vr3dsdms(uint8_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
+                           int32_t height, int32_t mapSide, float low, float high, float a1, float a2, float a3,
+                           const float* view, int32_t workers);
+
+/* Renders the 32-bit picture (W * H) lit through the light volume, K workers; then frees the light volume. */
+LUMRA_EXPORT void vr3dzxms(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny,
+                           int32_t nz, int32_t width, int32_t height, int32_t mapSide, float low, float high, float a1,
+                           float a2, float a3, const float* view, float ambient, const float* material,
+                           int32_t workers);
+
+/* As vr3dzxms with one shading per light and 8 workers; frees the light volume. */
+LUMRA_EXPORT void vr3dzzms(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny,
+                           int32_t nz, int32_t width, int32_t height, int32_t mapSide, float low, float high, float a1,
+                           float a2, float a3, const float* view, float ambient, const float* material);
+
+/* Single-light sweep preview: writes a 256 * 256 grey image into the 32-bit picture whose rows are `stride`
+   pixels apart; keeps nothing. */
+LUMRA_EXPORT void vr3dsd(uint8_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t stride,
+                         int32_t unused, float low, float high, float a1, float a2, float a3, float lightX,
+                         float lightY);
+
+/* Single-light transmittance preview, computed directly; same picture contract as vr3dsd. */
+LUMRA_EXPORT void vr3dsd2(uint8_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t stride,
+                          int32_t unused, float low, float high, float a1, float a2, float a3, float lightX,
+                          float lightY);
+
+/* Builds the library-held shadow volume (M = 200) on the calling thread; picture, W and H are ignored. */
+LUMRA_EXPORT void vr3dsd9(uint8_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
+                          int32_t height, float low, float high, float a1, float a2, float a3, float lightX,
+                          float lightY);
+
+/* Builds the library-held shadow volume for grid size M with 16 workers; picture, W and H are ignored. */
+LUMRA_EXPORT void vr3dsd9ms(uint8_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
+                            int32_t height, int32_t gridSize, float low, float high, float a1, float a2, float a3,
+                            float lightX, float lightY);
+
+/* Renders the 24-bit picture (W * H) lit through the shadow volume, 8 workers; then frees the shadow volume. */
+LUMRA_EXPORT void vr3dz9ms(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny,
+                           int32_t nz, int32_t width, int32_t height, int32_t gridSize, float low, float high, float a1,
+                           float a2, float a3, const float* view, float ambient, const float* material);
+
+/* Bicubic magnification of a 32-bit picture (sW * sH) into a 32-bit picture (dW * dH); writes bytes 0..2 of dst. */
+LUMRA_EXPORT void ucharcubicmag(uint8_t* dst, const uint8_t* src, int32_t dstWidth, int32_t dstHeight, int32_t srcWidth,
+                                int32_t srcHeight);
+
+/* Adds a 24-bit picture (W * H), weighted 1/frames, into the caller's float accumulator (3 * W * H floats). */
+LUMRA_EXPORT void addfrm(float* accumulator, const uint8_t* src, int32_t width, int32_t height, int32_t frames);
+
+/* Converts the float accumulator (3 * W * H floats) into bytes 0..2 of a 32-bit picture (W * H). */
+LUMRA_EXPORT void frmtobfrm(uint8_t* dst, const float* accumulator, int32_t width, int32_t height);
+
+/* Sets to air every sample in front of the view-aligned plane at depth n (soft transition); edits volume in place.
+   4 workers. */
+LUMRA_EXPORT void cut3dexec(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3,
+                            int32_t depth);
+
+/* Copies nx * ny * nz samples from src to dst. */
+LUMRA_EXPORT void cut3drestore(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz);
+
+/* Sets to air every sample whose view-plane projection lies in [uMin, uMax] x [vMin, vMax]; edits volume in place. */
+LUMRA_EXPORT void cutroi(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3, float uMin,
+                         float vMin, float uMax, float vMax);
+
+/* Depth renderer on the calling thread; writes the 24-bit picture (W * H). */
+LUMRA_EXPORT void vr3dz1(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny,
+                         int32_t nz, int32_t width, int32_t height, float low, float high, float a1, float a2, float a3,
+                         const float* view, float ambient, const float* material);
+
+/* Depth renderer with 16 workers and no specular term; writes the 32-bit picture (W * H).
+   The int32 after a3 and the last pointer are ignored. */
+LUMRA_EXPORT void vr3dz1ms2(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny,
+                            int32_t nz, int32_t width, int32_t height, float low, float high, float a1, float a2,
+                            float a3, int32_t unused, const float* view, float ambient, const float* unusedMaterial);
+
+/* Depth renderer with a smoothed random displacement field, 8 workers; writes the 24-bit picture (W * H). */
+LUMRA_EXPORT void vr3dz1pvms(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny,
+                             int32_t nz, int32_t width, int32_t height, float low, float high, float a1, float a2,
+                             float a3, const float* view, float ambient, const float* material);
+
+/* Plane-sweep depth renderer, 8 workers; writes the 24-bit picture (W * H). */
+LUMRA_EXPORT void vr3dxy1ms(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny,
+                            int32_t nz, int32_t width, int32_t height, float low, float high, float a1, float a2,
+                            float a3, const float* view, float ambient, const float* material);
+
+/* Resamples the volume into scratch of its own; nothing visible to the caller changes. */
+LUMRA_EXPORT void vr3drota(void* unused, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t unused1,
+                           int32_t unused2, float a1, float a2, float a3);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,91 @@
+#include "depth_renderer.h"
+
+#include <cmath>
+
+#include "empty_space.h"
+#include "gradient_shading.h"
+#include "kestrave/worker_fan_out.h"
+#include "ray_caster.h"
+
+namespace lumra {
+namespace {
+
+// Shading factor of one light with material: ks * specular^n + kd * ((1 - ambient) * diffuse + ambient).
+struct PhongMaterial {
+  float exponent;
+  float diffuseWeight;
+  float specularWeight;
+  float ambient;
+
+  float factor(const SurfaceLight& light) const {
+    return specularWeight * std::pow(light.specular, exponent) +
+           diffuseWeight * ((1.0f - ambient) * light.diffuse + ambient);
+  }
+};
+
+struct DepthRule {
+  static constexpr int kEdge = 2;
+  static constexpr int kBytesPerPixel = 4;
+  const float endThreshold = 0.001f;
+
+  float zoom, panH, panV;
+  LightSlopes light;
+  LightSlopes halfway;
+  PhongMaterial material;
+
+  struct Ray {
+    float u, v;
+  };
+
+  Ray beginRay(const RenderFrame& f, int row, int column) const {
+    Ray ray;
+    pixelToView(f, row, column, zoom, panH, panV, ray.u, ray.v);
+    return ray;
+  }
+  // Integer depths -floor(ny/2) .. floor(ny/2) - 1.
+  int sampleCount(const RenderFrame& f) const { return (f.ny / 2) * 2; }
+  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
+    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.ny / 2), 1.0, first, end);
+  }
+  Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
+    const float depth = static_cast<float>(step - f.ny / 2);
+    return f.rotation.map(ray.u, ray.v, depth, f.halfX, f.halfY, f.halfZ);
+  }
+  float sampleValue(const RenderFrame& f, const Ray&, const Point3& p) const {
+    return trilin16(f.volume, f.nx, f.ny, p.x, p.y, p.z);
+  }
+  bool shade(const RenderFrame& f, const Point3& p, float& factor) const {
+    const SurfaceLight lit = gradshade(f.volume, f.nx, f.ny, p.x, p.y, p.z, f.rotation, light, halfway);
+    if (!lit.surface) return false;
+    factor = material.factor(lit);
+    return true;
+  }
+  float weight(float factor, float alpha, float T, const Ray&, int) const { return factor * alpha * T; }
+  void store(uint8_t* pixel, const RaySums& sums) const {
+    pixel[0] = channelTruncated(sums.blue);
+    pixel[1] = channelTruncated(sums.green);
+    pixel[2] = channelTruncated(sums.red);
+  }
+};
+
+}  // namespace
+
+void renderDepth(const DepthRenderArguments& a) {
+  if (a.workers <= 0) return;
+  const int band = a.height / a.workers;
+  if (band <= 0) return;  // no worker owns a row
+  RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
+                    a.a3);
+  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
+  frame.emptySpace = &emptySpace;
+  DepthRule rule;
+  rule.zoom = a.view[100];
+  rule.panH = a.view[101];
+  rule.panV = a.view[102];
+  rule.light = LightSlopes::of(a.view[0], a.view[1]);
+  rule.halfway = LightSlopes::halfwayOf(a.view[0], a.view[1]);
+  rule.material = {a.material[0], a.material[1], a.material[2], a.ambient};
+  kestrave::fanOut(a.workers, [&](int worker) { castRows(frame, rule, worker * band, (worker + 1) * band); });
+}
+
+}  // namespace lumra

@@ -1,0 +1,199 @@
+#pragma once
+// Front-to-back compositing of one ray per picture pixel, shared by the ray renderers.
+//
+// A renderer supplies a rule type that fixes how it differs from the others:
+//   static constexpr int kEdge            samples are used only if kEdge < floor(p) < n - 1 - kEdge on every axis
+//   float endThreshold                    the ray ends once T falls below this
+//   struct Ray; Ray beginRay(frame, row, column) const
+//   int sampleCount(frame) const
+//   void stepRange(frame, ray, int& first, int& end) const   steps outside [first, end) are certainly outside
+//                                                            the sample bounds (clipRaySteps below)
+//   Point3 samplePosition(frame, Ray&, step) const      (may advance state kept in the ray)
+//   float sampleValue(frame, ray, Point3) const
+//   bool shade(frame, Point3, float& factor) const      false: no surface, the sample adds nothing
+//   float weight(factor, alpha, T, ray, step) const     the share of the sample's colour (light factors go here)
+//   void store(uint8_t* pixel, const RaySums&) const    byte conversion and pixel size
+//   static constexpr int kBytesPerPixel
+// A renderer may set the frame's emptySpace map only when its sample value is the interpolated volume at the
+// sample position, consecutive samples lie at most one sample apart on each axis, and a position does not
+// depend on the samples before it (leaps skip samplePosition calls).
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "empty_space.h"
+#include "trilinear.h"
+#include "view_rotation.h"
+
+namespace lumra {
+
+// What every ray renderer's call has in common.
+struct RenderFrame {
+  uint8_t* picture;
+  const int16_t* volume;
+  const float* colours;
+  int32_t nx, ny, nz;
+  int32_t width, height;
+  float low, high;
+  ViewRotation rotation;
+  float halfX, halfY, halfZ;  // real halves of the volume size
+  // Set by renderers whose sample value is the interpolated volume at the sample position.
+  const EmptySpaceMap* emptySpace = nullptr;
+
+  RenderFrame(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny, int32_t nz,
+              int32_t width, int32_t height, float low, float high, float a1, float a2, float a3)
+      : picture(picture),
+        volume(volume),
+        colours(colours),
+        nx(nx),
+        ny(ny),
+        nz(nz),
+        width(width),
+        height(height),
+        low(low),
+        high(high),
+        rotation(a1, a2, a3),
+        halfX(static_cast<float>(nx) * 0.5f),
+        halfY(static_cast<float>(ny) * 0.5f),
+        halfZ(static_cast<float>(nz) * 0.5f) {}
+};
+
+struct RaySums {
+  float red = 0.0f;
+  float green = 0.0f;
+  float blue = 0.0f;
+};
+
+// True when floor(p) (truncation) lies strictly between edge and n - 1 - edge. Compared on the float
+// itself so that far-away or non-finite positions never reach an integer conversion.
+template <int kEdge>
+inline bool strictlyInside(float p, int32_t n) {
+  return p >= static_cast<float>(kEdge + 1) && p < static_cast<float>(n - 1 - kEdge);
+}
+
+// Picture-plane position of pixel (row, column), zoomed about the volume centre and panned.
+inline void pixelToView(const RenderFrame& f, int row, int column, float zoom, float panH, float panV, float& u,
+                        float& v) {
+  u = (static_cast<float>(column) * static_cast<float>(f.nx - 1) / static_cast<float>(f.width - 1) - f.halfX) * zoom +
+      panH;
+  v = (static_cast<float>(row) * static_cast<float>(f.nz - 1) / static_cast<float>(f.height - 1) - f.halfZ) * zoom +
+      panV;
+}
+
+// Narrows [first, end) to the steps whose positions may pass strictlyInside<kEdge> on every axis, for a ray whose
+// sample `step` lies at ViewRotation(u, v, depth0 + step * depthStep). The positions are affine in the step up to
+// rounding; the bound is widened well beyond that rounding, so no step that passes the exact test is cut off.
+template <int kEdge>
+inline void clipRaySteps(const RenderFrame& f, float u, float v, double depth0, double depthStep, int& first,
+                         int& end) {
+  if (first >= end) return;
+  const ViewRotation& r = f.rotation;
+  // Position of depth 0 and the change per unit of depth, in double from the float sines and cosines.
+  const double p = double(u) * r.c1, m = -double(u) * r.s1;
+  const double dp = r.s1, dm = r.c1;
+  const double y0 = m * r.c2 + double(v) * r.s2 + f.halfY, dy = dm * r.c2;
+  const double w0 = double(v) * r.c2 - m * r.s2, dw = -dm * r.s2;
+  const double x0 = p * r.c3 + w0 * r.s3 + f.halfX, dx = dp * r.c3 + dw * r.s3;
+  const double z0 = w0 * r.c3 - p * r.s3 + f.halfZ, dz = dw * r.c3 - dp * r.s3;
+  const double reach = std::fabs(depth0) + std::fabs(depthStep) * (end - first) + std::fabs(double(u)) +
+                       std::fabs(double(v)) + f.halfX + f.halfY + f.halfZ;
+  if (!(reach < 1e7)) return;                // far outside any sensible view: keep every step
+  const double slack = 1e-3 + reach * 4e-6;  // far above the few roundings of the float path
+  double lowStep = first, highStep = end - 1;
+  auto clipAxis = [&](double origin, double perDepth, int32_t n) {
+    const double lowEdge = kEdge + 1 - slack, highEdge = n - 1 - kEdge + slack;
+    const double perStep = perDepth * depthStep;
+    const double base = origin + perDepth * depth0;
+    if (std::fabs(perStep) < 1e-9) {
+      if (!(base >= lowEdge && base < highEdge)) highStep = lowStep - 1;  // never inside
+      return;
+    }
+    double a = (lowEdge - base) / perStep, b = (highEdge - base) / perStep;
+    if (a > b) std::swap(a, b);
+    const double margin = 1.0 + slack / std::fabs(perStep);
+    lowStep = std::max(lowStep, a - margin);
+    highStep = std::min(highStep, b + margin);
+  };
+  clipAxis(x0, dx, f.nx);
+  clipAxis(y0, dy, f.ny);
+  clipAxis(z0, dz, f.nz);
+  if (lowStep > highStep) {
+    end = first;
+    return;
+  }
+  first = std::max(first, static_cast<int>(std::floor(lowStep)));
+  end = std::min(end, static_cast<int>(std::ceil(highStep)) + 1);
+  if (end < first) end = first;
+}
+
+// One composited sample: adds its colour and lowers the transmittance. Returns false when the ray ends.
+inline bool compositeSample(const float* colours, float alpha, float w, float endThreshold, RaySums& sums, float& T) {
+  // A valid opacity (0..1) gives 0..255; thresholds given the wrong way round must not index outside the ramps.
+  const float scaled = alpha * 255.0f;
+  const int k = scaled >= 0.0f ? (scaled < 255.0f ? static_cast<int>(scaled) : 255) : 0;
+  sums.red += colours[k] * w;
+  sums.green += colours[256 + k] * w;
+  sums.blue += colours[512 + k] * w;
+  T = T * (1.0f - alpha);
+  return !(T < endThreshold);
+}
+
+// Opacity of a sample value at or above low.
+inline float opacity(float s, float low, float high) {
+  const float alpha = (s - low) / (high - low);
+  return alpha > 1.0f ? 1.0f : alpha;
+}
+
+template <typename Rule>
+void castRows(const RenderFrame& f, const Rule& rule, int rowBegin, int rowEnd) {
+  const int steps = rule.sampleCount(f);
+  for (int row = rowBegin; row < rowEnd; ++row) {
+    uint8_t* pixel = f.picture + static_cast<ptrdiff_t>(row) * f.width * Rule::kBytesPerPixel;
+    for (int column = 0; column < f.width; ++column, pixel += Rule::kBytesPerPixel) {
+      typename Rule::Ray ray = rule.beginRay(f, row, column);
+      RaySums sums;
+      float T = 1.0f;
+      int firstStep = 0, endStep = steps;
+      rule.stepRange(f, ray, firstStep, endStep);
+      for (int step = firstStep; step < endStep; ++step) {
+        const Point3 p = rule.samplePosition(f, ray, step);
+        if (!strictlyInside<Rule::kEdge>(p.x, f.nx) || !strictlyInside<Rule::kEdge>(p.y, f.ny) ||
+            !strictlyInside<Rule::kEdge>(p.z, f.nz))
+          continue;
+        if (f.emptySpace) {
+          const int clear =
+              f.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
+          if (clear >= 0) {
+            step += clear;
+            continue;
+          }
+        }
+        const float s = rule.sampleValue(f, ray, p);
+        if (!(s >= f.low)) continue;
+        float factor;
+        if (!rule.shade(f, p, factor)) continue;
+        const float alpha = opacity(s, f.low, f.high);
+        const float w = rule.weight(factor, alpha, T, ray, step);
+        if (!compositeSample(f.colours, alpha, w, rule.endThreshold, sums, T)) break;
+      }
+      rule.store(pixel, sums);
+    }
+  }
+}
+
+// Byte conversions of a channel sum.
+inline uint8_t channelTruncated(float value) {
+  if (!(value > 0.0f)) value = 0.0f;  // also a sum spoilt by an infinite weight
+  if (value >= 254.9f) value = 254.9f;
+  return static_cast<uint8_t>(static_cast<int>(value));
+}
+
+inline uint8_t channelRounded(float value) {
+  if (!(value > 0.0f)) value = 0.0f;
+  if (value >= 254.9f) value = 254.9f;
+  return static_cast<uint8_t>(static_cast<int>(value + 0.5f));
+}
+
+}  // namespace lumra

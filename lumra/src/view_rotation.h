@@ -1,0 +1,35 @@
+#pragma once
+// Maps view coordinates (horizontal u, vertical v, depth i) into volume coordinates.
+
+#include <cmath>
+#include <cstdint>
+
+namespace lumra {
+
+struct Point3 {
+  float x;
+  float y;
+  float z;
+};
+
+// Sines and cosines of the three view angles, taken once per call.
+struct ViewRotation {
+  float c1, s1, c2, s2, c3, s3;
+
+  ViewRotation(float a1, float a2, float a3)
+      : c1(std::cos(a1)), s1(std::sin(a1)), c2(std::cos(a2)), s2(std::sin(a2)), c3(std::cos(a3)), s3(std::sin(a3)) {}
+
+  // Turn by a1 in the horizontal plane, by a2 in the vertical plane, then by a3; the volume centre
+  // (halfX, halfY, halfZ) is added last.
+  Point3 map(float u, float v, float i, float halfX, float halfY, float halfZ) const {
+    const float p = u * c1 + i * s1;
+    const float m = i * c1 - u * s1;
+    const float y = m * c2 + v * s2 + halfY;
+    const float w = v * c2 - m * s2;
+    const float x = p * c3 + w * s3 + halfX;
+    const float z = w * c3 - p * s3 + halfZ;
+    return {x, y, z};
+  }
+};
+
+}  // namespace lumra

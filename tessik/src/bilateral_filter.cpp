@@ -1,0 +1,354 @@
+#include "bilateral_filter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "kernel_arithmetic.h"
+#include "kestrave/worker_fan_out.h"
+
+namespace tessik {
+namespace {
+
+using arithmetic::gaussianWeight;
+
+constexpr int kSliceSize = 512;
+constexpr std::ptrdiff_t kSliceVoxels = 512 * 512;
+constexpr int kRangeTableSize = 4096;
+constexpr int kLargestGuideDifference = 4000;
+constexpr float kCutOff = 0.01f;
+constexpr float kThreadedCutOff = 0.001f;
+// The fixed-window slice filters keep their kernel in a table of 256 weights.
+constexpr int kMostSliceKernelWeights = 256;
+
+constexpr int kLargestThreadedRadius = 32767;
+
+enum class Rounding { kRoundf, kHalfUp };
+
+std::vector<float> buildRangeTable(float sigmaRange, float cutOff) {
+  std::vector<float> table(kRangeTableSize);
+  const float sigmaSquared = sigmaRange * sigmaRange;
+  for (int k = 0; k < kRangeTableSize; ++k) {
+    float weight = gaussianWeight(static_cast<float>(k * k), sigmaSquared);
+    if (weight < cutOff) weight = 0.0f;
+    table[k] = weight;
+  }
+  return table;
+}
+
+// Window offsets whose spatial weight survived the cut-off, in kernel order (z, then y, then x).
+struct Kernel {
+  std::vector<int> dx, dy, dz;
+  std::vector<std::ptrdiff_t> offset;  // linear offset for windows that need no clamping
+  std::vector<float> weight;
+
+  void add(int x, int y, int z, float w, std::ptrdiff_t rowStride, std::ptrdiff_t sliceStride) {
+    if (!(w > 0.0f)) return;  // zero (cut off) and undefined weights are skipped
+    dx.push_back(x);
+    dy.push_back(y);
+    dz.push_back(z);
+    offset.push_back(z * sliceStride + y * rowStride + x);
+    weight.push_back(w);
+  }
+  std::size_t size() const { return weight.size(); }
+};
+
+// exp(-d^2 / s2) for d = -radius .. radius; a factor that is NaN is stored as 0 (never used).
+std::vector<float> axisFactors(int radius, float sigmaSquared) {
+  std::vector<float> factors(radius < 0 ? 0 : 2 * static_cast<std::size_t>(radius) + 1);
+  for (int d = -radius; d <= radius; ++d) {
+    const float w = gaussianWeight(static_cast<float>(d) * static_cast<float>(d), sigmaSquared);
+    factors[d + radius] = std::isnan(w) ? 0.0f : w;
+  }
+  return factors;
+}
+
+inline float cutOff(float weight, float limit) {
+  return weight < limit ? 0.0f : weight;
+}
+
+inline int guideDifference(int centre, int neighbour) {
+  const int difference = std::abs(centre - neighbour);
+  return difference < kLargestGuideDifference ? difference : kLargestGuideDifference;
+}
+
+inline int16_t finish(float num, float den, Rounding rounding) {
+  if (den == 0.0f) return 0;
+  const float value = num / den;
+  return arithmetic::store16(rounding == Rounding::kRoundf ? arithmetic::roundAwayFromZero(value)
+                                                           : arithmetic::halfUpTruncate(value));
+}
+
+// One output value whose whole window lies inside the array.
+inline int16_t accumulateInside(const int16_t* src, const int16_t* guide, std::ptrdiff_t centre, const Kernel& kernel,
+                                const float* range, Rounding rounding) {
+  const int guideCentre = guide[centre];
+  const std::ptrdiff_t* offsets = kernel.offset.data();
+  const float* weights = kernel.weight.data();
+  const std::size_t count = kernel.size();
+  float num = 0.0f;
+  float den = 0.0f;
+  for (std::size_t t = 0; t < count; ++t) {
+    const std::ptrdiff_t q = centre + offsets[t];
+    const float wr = range[guideDifference(guideCentre, guide[q])];
+    const float ws = weights[t];
+    num = num + static_cast<float>(src[q]) * ws * wr;
+    den = den + wr * ws;
+  }
+  return finish(num, den, rounding);
+}
+
+// A run of `count` consecutive output values whose windows all lie inside the array, the first centred
+// at `centre`. Eight pixels share each pass over the kernel so their sums are independent chains; each
+// pixel still adds its terms in kernel order, so the values equal those of accumulateInside.
+void accumulateRunInside(const int16_t* src, const int16_t* guide, std::ptrdiff_t centre, int count, int16_t* out,
+                         const Kernel& kernel, const float* range, Rounding rounding) {
+  constexpr int kLanes = 8;
+  const std::ptrdiff_t* offsets = kernel.offset.data();
+  const float* weights = kernel.weight.data();
+  const std::size_t taps = kernel.size();
+  int done = 0;
+  for (; done + kLanes <= count; done += kLanes) {
+    const std::ptrdiff_t first = centre + done;
+    int guideCentre[kLanes];
+    float num[kLanes], den[kLanes];
+    for (int lane = 0; lane < kLanes; ++lane) {
+      guideCentre[lane] = guide[first + lane];
+      num[lane] = 0.0f;
+      den[lane] = 0.0f;
+    }
+    for (std::size_t t = 0; t < taps; ++t) {
+      const int16_t* srcAt = src + first + offsets[t];
+      const int16_t* guideAt = guide + first + offsets[t];
+      const float ws = weights[t];
+      for (int lane = 0; lane < kLanes; ++lane) {
+        const float wr = range[guideDifference(guideCentre[lane], guideAt[lane])];
+        num[lane] = num[lane] + static_cast<float>(srcAt[lane]) * ws * wr;
+        den[lane] = den[lane] + wr * ws;
+      }
+    }
+    for (int lane = 0; lane < kLanes; ++lane) out[done + lane] = finish(num[lane], den[lane], rounding);
+  }
+  for (; done < count; ++done) out[done] = accumulateInside(src, guide, centre + done, kernel, range, rounding);
+}
+
+inline int clampIndex(int value, int last) {
+  return value < 0 ? 0 : (value > last ? last : value);
+}
+
+// One output value with neighbour coordinates clamped to the array (edge replication).
+inline int16_t accumulateClamped(const int16_t* src, const int16_t* guide, int x, int y, int z, int width, int height,
+                                 int depth, const Kernel& kernel, const float* range, Rounding rounding) {
+  const std::ptrdiff_t rowStride = width;
+  const std::ptrdiff_t sliceStride = rowStride * height;
+  const int guideCentre = guide[z * sliceStride + y * rowStride + x];
+  float num = 0.0f;
+  float den = 0.0f;
+  for (std::size_t t = 0; t < kernel.size(); ++t) {
+    const int qx = clampIndex(x + kernel.dx[t], width - 1);
+    const int qy = clampIndex(y + kernel.dy[t], height - 1);
+    const int qz = clampIndex(z + kernel.dz[t], depth - 1);
+    const std::ptrdiff_t q = qz * sliceStride + qy * rowStride + qx;
+    const float wr = range[guideDifference(guideCentre, guide[q])];
+    const float ws = kernel.weight[t];
+    num = num + static_cast<float>(src[q]) * ws * wr;
+    den = den + wr * ws;
+  }
+  return finish(num, den, rounding);
+}
+
+// Windows of the slice filters stay inside the slice: only pixels at least the radius away from the
+// border are written, the others keep what the caller had there.
+void filterSliceInterior(const int16_t* src, const int16_t* guide, int16_t* dst, int radiusX, int radiusY,
+                         float sigmaXSquared, float sigmaYSquared, float sigmaRange) {
+  Kernel kernel;
+  for (int dy = -radiusY; dy <= radiusY; ++dy) {
+    const float wy = gaussianWeight(static_cast<float>(dy * dy), sigmaYSquared);
+    for (int dx = -radiusX; dx <= radiusX; ++dx) {
+      const float wx = gaussianWeight(static_cast<float>(dx * dx), sigmaXSquared);
+      kernel.add(dx, dy, 0, cutOff(wx * wy, kCutOff), kSliceSize, kSliceVoxels);
+    }
+  }
+  const std::vector<float> range = buildRangeTable(sigmaRange, kCutOff);
+  const int count = kSliceSize - 2 * radiusX;
+  for (int y = radiusY; y <= kSliceSize - 1 - radiusY; ++y) {
+    const std::ptrdiff_t centre = static_cast<std::ptrdiff_t>(y) * kSliceSize + radiusX;
+    accumulateRunInside(src, guide, centre, count, dst + centre, kernel, range.data(), Rounding::kRoundf);
+  }
+}
+
+bool sliceKernelFits(int radiusX, int radiusY) {
+  return radiusX >= 0 && radiusY >= 0 && (2 * radiusX + 1) * (2 * radiusY + 1) <= kMostSliceKernelWeights;
+}
+
+// Radius 1 + trunc(1.43 sigma), worked in double; sigma 0 has radius 0. Returns -1 for sigmas whose
+// window could never fit the kernel table.
+int radiusFromSigma(float sigma) {
+  if (sigma == 0.0f) return 0;
+  const double scaled = 1.430615164520744 * static_cast<double>(sigma);
+  if (!(std::fabs(scaled) < 1000.0)) return -1;
+  return 1 + static_cast<int>(scaled);
+}
+
+}  // namespace
+
+void bilateralSlice(const int16_t* src, const int16_t* guide, int16_t* dst, float sigmaRange, float sigmaX,
+                    float sigmaY) {
+  const int radiusX = radiusFromSigma(sigmaX);
+  const int radiusY = radiusFromSigma(sigmaY);
+  // A window over 256 weights (or a negative radius) is refused: nothing is written.
+  if (!sliceKernelFits(radiusX, radiusY)) return;
+  try {
+    const float sigmaXSquared = radiusX == 0 ? 0.0001f : std::pow(sigmaX, 2.0f);
+    const float sigmaYSquared = radiusY == 0 ? 0.0001f : std::pow(sigmaY, 2.0f);
+    filterSliceInterior(src, guide, dst, radiusX, radiusY, sigmaXSquared, sigmaYSquared, sigmaRange);
+  } catch (const std::bad_alloc&) {
+    // No memory for the tables: the destination is left as it was.
+  }
+}
+
+void bilateralSliceFixedRadius(const int16_t* src, const int16_t* guide, int16_t* dst, float sigmaRange, int radius,
+                               float sigmaSpatial) {
+  if (!sliceKernelFits(radius, radius)) return;
+  try {
+    const float sigmaSquared = std::pow(sigmaSpatial, 2.0f);
+    filterSliceInterior(src, guide, dst, radius, radius, sigmaSquared, sigmaSquared, sigmaRange);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void bilateralImageThreaded(const int16_t* src, const int16_t* guide, int16_t* dst, int width, int height,
+                            float sigmaRange, int radius, float sigmaSpatial) {
+  // Radii beyond 16 bits are refused (their window loops would overflow).
+  if (width <= 0 || height <= 0 || radius > kLargestThreadedRadius) return;
+  try {
+    const std::vector<float> factor = axisFactors(radius, sigmaSpatial * sigmaSpatial);
+    Kernel kernel;
+    for (int dy = -radius; dy <= radius; ++dy) {
+      const float wy = factor[dy + radius];
+      if (wy < kThreadedCutOff) continue;  // every product of this row is cut off too
+      for (int dx = -radius; dx <= radius; ++dx) {
+        kernel.add(dx, dy, 0, cutOff(wy * factor[dx + radius], kThreadedCutOff), width, 0);
+      }
+    }
+    const std::vector<float> range = buildRangeTable(sigmaRange, kThreadedCutOff);
+    const int band = height / 4;
+    // Pixels whose window needs no clamping take the direct path; it gives the same sums.
+    const int reach = radius < 0 ? 0 : radius;
+    kestrave::fanOut(4, [&](int part) {
+      const int firstRow = part * band;
+      const int lastRow = part == 3 ? height - 1 : firstRow + band - 1;
+      for (int y = firstRow; y <= lastRow; ++y) {
+        const bool rowInside = y - reach >= 0 && y + reach <= height - 1;
+        const int firstInside = rowInside ? reach : width;
+        const int endInside = rowInside ? std::max(width - reach, firstInside) : width;
+        const std::ptrdiff_t rowStart = static_cast<std::ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+          if (x == firstInside && endInside > firstInside) {
+            accumulateRunInside(src, guide, rowStart + x, endInside - firstInside, dst + rowStart + x, kernel,
+                                range.data(), Rounding::kHalfUp);
+            x = endInside - 1;
+            continue;
+          }
+          dst[rowStart + x] =
+              accumulateClamped(src, guide, x, y, 0, width, height, 1, kernel, range.data(), Rounding::kHalfUp);
+        }
+      }
+    });
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+namespace {
+
+Kernel buildVolumeKernel(int radiusXY, int radiusZ, float sigmaSpatialSquared, float sigmaZSquared) {
+  const std::vector<float> factorZ = axisFactors(radiusZ, sigmaZSquared);
+  const std::vector<float> factorXY = axisFactors(radiusXY, sigmaSpatialSquared);
+  Kernel kernel;
+  // Each factor is at most 1, so one factor under the cut-off cuts the whole product: skip it early.
+  for (int dz = -radiusZ; dz <= radiusZ; ++dz) {
+    const float wz = factorZ[dz + radiusZ];
+    if (wz < kCutOff) continue;
+    for (int dy = -radiusXY; dy <= radiusXY; ++dy) {
+      const float wy = factorXY[dy + radiusXY];
+      if (wy < kCutOff) continue;
+      for (int dx = -radiusXY; dx <= radiusXY; ++dx) {
+        const float wx = factorXY[dx + radiusXY];
+        kernel.add(dx, dy, dz, cutOff(wx * wy * wz, kCutOff), kSliceSize, kSliceVoxels);
+      }
+    }
+  }
+  return kernel;
+}
+
+}  // namespace
+
+void bilateralVolumeRectangle(const int16_t* srcVolume, const int16_t* guideVolume, int16_t* dstSlice, float sigmaRange,
+                              float sigmaSpatial, int x0, int x1, int y0, int y1, int z, int radiusXY, int radiusZ) {
+  // Every window must stay inside the volume: a rectangle reaching outside the slice, slices below 0 or
+  // negative radii are refused. The depth is not passed, so slices above z + radiusZ are the caller's.
+  if (radiusXY < 0 || radiusZ < 0 || x0 < 0 || y0 < 0 || x1 > kSliceSize - 1 || y1 > kSliceSize - 1 ||
+      z - radiusZ < 0) {
+    return;
+  }
+  const int firstX = x0 + radiusXY, lastX = x1 - radiusXY;
+  const int firstY = y0 + radiusXY, lastY = y1 - radiusXY;
+  if (firstX > lastX || firstY > lastY) return;
+  try {
+    const float sigmaSpatialSquared = std::pow(sigmaSpatial, 2.0f);
+    // radiusZ 0 gives sigma 0: the single z weight is 1 (see gaussianWeight).
+    const float sigmaZSquared = std::pow(0.6f * static_cast<float>(radiusZ), 2.0f);
+    const Kernel kernel = buildVolumeKernel(radiusXY, radiusZ, sigmaSpatialSquared, sigmaZSquared);
+    const std::vector<float> range = buildRangeTable(sigmaRange, kCutOff);
+    for (int y = firstY; y <= lastY; ++y) {
+      const std::ptrdiff_t inSlice = static_cast<std::ptrdiff_t>(y) * kSliceSize + firstX;
+      accumulateRunInside(srcVolume, guideVolume, z * kSliceVoxels + inSlice, lastX - firstX + 1, dstSlice + inSlice,
+                          kernel, range.data(), Rounding::kRoundf);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void bilateralVolumeSlice(const int16_t* srcVolume, const int16_t* guideVolume, int16_t* dstSlice, int nz,
+                          float sigmaRange, int radiusXY, float sigmaSpatial, int radiusZ, float sigmaZ, int z,
+                          int workerCount) {
+  // The centre voxel is read unclamped, so z must be a slice of the volume.
+  if (nz <= 0 || z < 0 || z >= nz) return;
+  try {
+    const Kernel kernel = buildVolumeKernel(radiusXY, radiusZ, std::pow(sigmaSpatial, 2.0f), std::pow(sigmaZ, 2.0f));
+    const std::vector<float> range = buildRangeTable(sigmaRange, kCutOff);
+    const int reachXY = radiusXY < 0 ? 0 : radiusXY;
+    const int reachZ = radiusZ < 0 ? 0 : radiusZ;
+    const bool slicesInside = z - reachZ >= 0 && z + reachZ <= nz - 1;
+    auto computeRows = [&](int firstRow, int lastRow) {
+      for (int y = firstRow; y <= lastRow; ++y) {
+        const bool rowInside = slicesInside && y - reachXY >= 0 && y + reachXY <= kSliceSize - 1;
+        const int firstInside = rowInside ? reachXY : kSliceSize;
+        const int endInside = rowInside ? std::max(kSliceSize - reachXY, firstInside) : kSliceSize;
+        const std::ptrdiff_t rowStart = static_cast<std::ptrdiff_t>(y) * kSliceSize;
+        for (int x = 0; x < kSliceSize; ++x) {
+          if (x == firstInside && endInside > firstInside) {
+            accumulateRunInside(srcVolume, guideVolume, z * kSliceVoxels + rowStart + x, endInside - firstInside,
+                                dstSlice + rowStart + x, kernel, range.data(), Rounding::kRoundf);
+            x = endInside - 1;
+            continue;
+          }
+          dstSlice[rowStart + x] = accumulateClamped(srcVolume, guideVolume, x, y, z, kSliceSize, kSliceSize, nz,
+                                                     kernel, range.data(), Rounding::kRoundf);
+        }
+      }
+    };
+    if (workerCount <= 0) {
+      computeRows(0, kSliceSize - 1);
+    } else {
+      const int band = kSliceSize / workerCount;
+      kestrave::fanOut(workerCount, [&](int part) { computeRows(part * band, part * band + band - 1); });
+    }
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+}  // namespace tessik

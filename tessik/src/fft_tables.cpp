@@ -1,0 +1,45 @@
+#include "fft_tables.h"
+
+#include <cmath>
+#include <new>
+
+namespace tessik {
+namespace {
+
+// Process-wide slot, not locked: calls that use it must not run concurrently.
+TwiddleTables* slot = nullptr;
+
+}  // namespace
+
+const TwiddleTables* fillTwiddleSlot(int length) {
+  releaseTwiddleSlot();
+  if (length <= 0) return nullptr;
+  try {
+    auto* tables = new TwiddleTables;
+    tables->length = length;
+    const int entries = length / 2 + 1;
+    tables->sine.resize(entries);
+    tables->cosine.resize(entries);
+    const float step = 1.0f / static_cast<float>(length);
+    for (int k = 0; k < entries; ++k) {
+      const float angle = static_cast<float>(k) * 6.2831855f * step;
+      tables->sine[k] = std::sin(angle);
+      tables->cosine[k] = std::cos(angle);
+    }
+    slot = tables;
+  } catch (const std::bad_alloc&) {
+    // With no tables the transforms that need them do nothing.
+  }
+  return slot;
+}
+
+void releaseTwiddleSlot() {
+  delete slot;
+  slot = nullptr;
+}
+
+const TwiddleTables* twiddleSlot() {
+  return slot;
+}
+
+}  // namespace tessik

@@ -1,0 +1,94 @@
+// Presence test, trilinear sampler and gradient shader of the rendering library.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+
+#include "gradient_shading.h"
+#include "lumra.h"
+#include "phantom/phantom.h"
+#include "reference_renderer.h"
+#include "trilinear.h"
+
+namespace {
+
+TEST(LumraPresence, CopiesTheValueExactly) {
+  const int32_t values[] = {
+      0, 1, -1, 123456789, -987654321, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+  for (const int32_t value : values) {
+    int32_t destination = 0x5A5A5A5A;
+    vr3dtst(&destination, &value);
+    EXPECT_EQ(destination, value);
+  }
+}
+
+class SamplingTest : public ::testing::Test {
+ protected:
+  static constexpr int kSize = 40;
+  std::vector<int16_t> volume = kestrave::phantom::makeVolume(kSize, 7);
+};
+
+TEST_F(SamplingTest, TrilinearReturnsStoredSampleAtIntegerPositions) {
+  for (int z = 0; z < kSize - 1; z += 3)
+    for (int y = 0; y < kSize - 1; y += 2)
+      for (int x = 0; x < kSize - 1; ++x) {
+        const float expected = volume[x + kSize * (y + kSize * z)];
+        ASSERT_EQ(lumra::trilin16(volume.data(), kSize, kSize, float(x), float(y), float(z)), expected)
+            << x << "," << y << "," << z;
+      }
+}
+
+TEST_F(SamplingTest, TrilinearBlendsBetweenSamples) {
+  std::vector<int16_t> ramp(8 * 8 * 8);
+  for (int z = 0; z < 8; ++z)
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) ramp[x + 8 * (y + 8 * z)] = int16_t(x + 10 * y + 100 * z);
+  // A linear field is reproduced exactly at dyadic fractions.
+  EXPECT_EQ(lumra::trilin16(ramp.data(), 8, 8, 2.5f, 3.25f, 4.75f), 2.5f + 32.5f + 475.0f);
+  EXPECT_EQ(lumra::trilin16(ramp.data(), 8, 8, 0.0f, 0.0f, 6.5f), 650.0f);
+}
+
+// Positions just below powers of two make p + 1 round differently from p, the case the shared-block
+// path of the shader must hand over to per-value interpolation.
+TEST_F(SamplingTest, GradientShaderMatchesReferenceEverywhere) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> position(2.0f, kSize - 3.0f);
+  std::uniform_real_distribution<float> angle(-3.2f, 3.2f);
+  std::vector<float> tricky = {3.0f, 7.9999995f, 15.999999f, 31.999998f, 16.0f, 8.5f, 31.000002f};
+  for (int trial = 0; trial < 4000; ++trial) {
+    float x = position(random), y = position(random), z = position(random);
+    if (trial % 4 == 1) x = tricky[trial % tricky.size()];
+    if (trial % 4 == 2) y = tricky[(trial / 4) % tricky.size()];
+    if (trial % 4 == 3) z = tricky[(trial / 8) % tricky.size()];
+    const float a1 = angle(random), a2 = angle(random), a3 = trial % 3 == 0 ? 0.0f : angle(random);
+    const float h = 0.3f, l = -0.2f;
+    const lumra::SurfaceLight fast =
+        lumra::gradshade(volume.data(), kSize, kSize, x, y, z, lumra::ViewRotation(a1, a2, a3),
+                         lumra::LightSlopes::of(h, l), lumra::LightSlopes::halfwayOf(h, l));
+    const reference::Shade slow = reference::gradshade(volume.data(), kSize, kSize, x, y, z, a1, a2, a3, h, l, h, l);
+    ASSERT_EQ(fast.surface, slow.surface) << x << "," << y << "," << z;
+    if (!slow.surface) continue;
+    ASSERT_EQ(fast.diffuse, slow.diffuse) << x << "," << y << "," << z;
+    ASSERT_EQ(fast.specular, slow.specular) << x << "," << y << "," << z;
+  }
+}
+
+TEST(GradientShader, UniformRegionHasNoSurfaceAndAStepHasOne) {
+  std::vector<int16_t> volume(16 * 16 * 16, 700);
+  const lumra::ViewRotation rotation(0.4f, -0.3f, 0.2f);
+  const auto light = lumra::LightSlopes::of(0.1f, 0.2f);
+  const auto halfway = lumra::LightSlopes::halfwayOf(0.1f, 0.2f);
+  EXPECT_FALSE(lumra::gradshade(volume.data(), 16, 16, 7.3f, 8.6f, 6.1f, rotation, light, halfway).surface);
+  // A face normal to y seen head-on: the normal points along the depth, so both cosines are those of the lights.
+  for (int z = 0; z < 16; ++z)
+    for (int y = 8; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) volume[x + 16 * (y + 16 * z)] = -1000;
+  const lumra::SurfaceLight lit =
+      lumra::gradshade(volume.data(), 16, 16, 7.0f, 8.0f, 7.0f, lumra::ViewRotation(0, 0, 0), light, halfway);
+  ASSERT_TRUE(lit.surface);
+  EXPECT_NEAR(lit.diffuse, 1.0f / std::sqrt(0.01f + 0.04f + 1.0f), 1e-6f);
+  EXPECT_NEAR(lit.specular, 1.0f / std::sqrt(0.0025f + 0.01f + 1.0f), 1e-6f);
+}
+
+}  // namespace

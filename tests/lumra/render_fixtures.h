@@ -1,0 +1,48 @@
+#pragma once
+// Small volumes and render settings shared by the renderer tests.
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace lumra_test {
+
+// The program's default ramp: base (150, 70, 0) brightening to white along sqrt(i / 255).
+inline std::vector<float> defaultColours() {
+  std::vector<float> colours(768);
+  const float bases[3] = {150.0f, 70.0f, 0.0f};
+  for (int i = 0; i < 256; ++i) {
+    const float g = static_cast<float>(std::pow(static_cast<double>(i) / 255.0, 0.5));
+    for (int channel = 0; channel < 3; ++channel)
+      colours[256 * channel + i] = std::nearbyint(bases[channel] + (255.0f - bases[channel]) * g);
+  }
+  return colours;
+}
+
+// View array with the light slopes, zoom and pan; all other entries zero.
+inline std::vector<float> viewParams(float slopeH, float slopeV, float zoom = 1.0f, float panH = 0.0f,
+                                     float panV = 0.0f) {
+  std::vector<float> view(128, 0.0f);
+  view[0] = slopeH;
+  view[1] = slopeV;
+  view[100] = zoom;
+  view[101] = panH;
+  view[102] = panV;
+  return view;
+}
+
+struct Volume {
+  int nx, ny, nz;
+  std::vector<int16_t> samples;
+
+  Volume(int nx, int ny, int nz, int16_t fill) : nx(nx), ny(ny), nz(nz), samples(size_t(nx) * ny * nz, fill) {}
+  int16_t& at(int x, int y, int z) { return samples[x + size_t(nx) * (y + size_t(ny) * z)]; }
+  // Fills the inclusive box with a value.
+  void box(int x0, int x1, int y0, int y1, int z0, int z1, int16_t value) {
+    for (int z = z0; z <= z1; ++z)
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) at(x, y, z) = value;
+  }
+};
+
+}  // namespace lumra_test
