@@ -17,7 +17,7 @@ clang++ -std=c++17 -O1 -g -fno-omit-frame-pointer -ffp-contract=off \
 
 # Seeds: the element part of each test file (the pixel data behind it adds nothing).
 /usr/bin/python3 "$root/tests/fixtures/make_dicom_fixtures.py" "$work/fixtures"
-for file in "$work"/fixtures/*.dcm; do
+for file in "$work"/fixtures/*.dcm "$work"/fixtures/study/*; do
   head -c 65536 "$file" > "$work/seeds/$(basename "$file")"
 done
 
