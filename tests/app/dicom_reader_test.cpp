@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,6 +64,9 @@ struct Expected {
   int16_t rescaleIntercept;
   int32_t pixelDataLength;
 };
+
+// Test names show the file only.
+void PrintTo(const Expected& expected, std::ostream* out) { *out << expected.file; }
 
 class FixtureFields : public ::testing::TestWithParam<Expected> {};
 
