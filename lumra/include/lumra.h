@@ -71,7 +71,8 @@ LUMRA_EXPORT void vr3dsd9ms(uint8_t* picture, const int16_t* volume, int32_t nx,
                             int32_t height, int32_t gridSize, float low, float high, float a1, float a2, float a3,
                             float lightX, float lightY);
 
-/* Renders the 24-bit picture (W * H) lit through the shadow volume, 8 workers; then frees the shadow volume. */
+/* Renders the 24-bit picture (W * H) lit through the shadow volume, 8 workers; then frees the shadow volume.
+   Without a shadow volume (no builder ran, or it was built for another grid size) every sample gets full light. */
 LUMRA_EXPORT void vr3dz9ms(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny,
                            int32_t nz, int32_t width, int32_t height, int32_t gridSize, float low, float high, float a1,
                            float a2, float a3, const float* view, float ambient, const float* material);

@@ -6,22 +6,10 @@
 #include "gradient_shading.h"
 #include "kestrave/worker_fan_out.h"
 #include "ray_caster.h"
+#include "surface_shading.h"
 
 namespace lumra {
 namespace {
-
-// Shading factor of one light with material: ks * specular^n + kd * ((1 - ambient) * diffuse + ambient).
-struct PhongMaterial {
-  float exponent;
-  float diffuseWeight;
-  float specularWeight;
-  float ambient;
-
-  float factor(const SurfaceLight& light) const {
-    return specularWeight * std::pow(light.specular, exponent) +
-           diffuseWeight * ((1.0f - ambient) * light.diffuse + ambient);
-  }
-};
 
 struct DepthRule {
   static constexpr int kEdge = 2;

@@ -14,6 +14,8 @@
 //   float weight(factor, alpha, T, ray, step) const     the share of the sample's colour (light factors go here)
 //   void store(uint8_t* pixel, const RaySums&) const    byte conversion and pixel size
 //   static constexpr int kBytesPerPixel
+//   bool pixelActive(T) const             (plane order only) whether a pixel still takes samples
+//   static constexpr int kStepsPerSample  (optional, default 1) steps per volume sample along the ray
 // A renderer may set the frame's emptySpace map only when its sample value is the interpolated volume at the
 // sample position, consecutive samples lie at most one sample apart on each axis, and a position does not
 // depend on the samples before it (leaps skip samplePosition calls).
@@ -22,6 +24,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 #include "empty_space.h"
 #include "trilinear.h"
@@ -146,6 +151,40 @@ inline float opacity(float s, float low, float high) {
   return alpha > 1.0f ? 1.0f : alpha;
 }
 
+// Steps a rule takes per volume sample along the ray: 1 unless the rule declares kStepsPerSample.
+template <typename Rule, typename = void>
+struct StepsPerSample {
+  static constexpr int value = 1;
+};
+template <typename Rule>
+struct StepsPerSample<Rule, std::void_t<decltype(Rule::kStepsPerSample)>> {
+  static constexpr int value = Rule::kStepsPerSample;
+};
+
+// Sample `step` of a ray: tests the bounds, reads, shades and composites it. Returns the number of the
+// following steps that may be passed over (0 normally, more across empty space), or -1 once the ray ends.
+template <typename Rule>
+inline int compositeStep(const RenderFrame& f, const Rule& rule, typename Rule::Ray& ray, int step, RaySums& sums,
+                         float& T) {
+  const Point3 p = rule.samplePosition(f, ray, step);
+  if (!strictlyInside<Rule::kEdge>(p.x, f.nx) || !strictlyInside<Rule::kEdge>(p.y, f.ny) ||
+      !strictlyInside<Rule::kEdge>(p.z, f.nz))
+    return 0;
+  if (f.emptySpace) {
+    const int clear = f.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
+    // The map counts clear samples; steps of a fraction of a sample cover them in proportionally more steps.
+    if (clear >= 0) return clear * StepsPerSample<Rule>::value;
+  }
+  const float s = rule.sampleValue(f, ray, p);
+  if (!(s >= f.low)) return 0;
+  float factor;
+  if (!rule.shade(f, p, factor)) return 0;
+  const float alpha = opacity(s, f.low, f.high);
+  const float w = rule.weight(factor, alpha, T, ray, step);
+  return compositeSample(f.colours, alpha, w, rule.endThreshold, sums, T) ? 0 : -1;
+}
+
+// Ray order: each pixel of the rows runs its ray to the end before the next pixel starts.
 template <typename Rule>
 void castRows(const RenderFrame& f, const Rule& rule, int rowBegin, int rowEnd) {
   const int steps = rule.sampleCount(f);
@@ -158,28 +197,84 @@ void castRows(const RenderFrame& f, const Rule& rule, int rowBegin, int rowEnd) 
       int firstStep = 0, endStep = steps;
       rule.stepRange(f, ray, firstStep, endStep);
       for (int step = firstStep; step < endStep; ++step) {
-        const Point3 p = rule.samplePosition(f, ray, step);
-        if (!strictlyInside<Rule::kEdge>(p.x, f.nx) || !strictlyInside<Rule::kEdge>(p.y, f.ny) ||
-            !strictlyInside<Rule::kEdge>(p.z, f.nz))
-          continue;
-        if (f.emptySpace) {
-          const int clear =
-              f.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
-          if (clear >= 0) {
-            step += clear;
-            continue;
-          }
-        }
-        const float s = rule.sampleValue(f, ray, p);
-        if (!(s >= f.low)) continue;
-        float factor;
-        if (!rule.shade(f, p, factor)) continue;
-        const float alpha = opacity(s, f.low, f.high);
-        const float w = rule.weight(factor, alpha, T, ray, step);
-        if (!compositeSample(f.colours, alpha, w, rule.endThreshold, sums, T)) break;
+        const int pass = compositeStep(f, rule, ray, step, sums, T);
+        if (pass < 0) break;
+        step += pass;
       }
       rule.store(pixel, sums);
     }
+  }
+}
+
+// Per-pixel state of a plane sweep over a band of rows: transmittance, channel sums, the end step of each
+// pixel's ray, and for each step the list of pixels that take it (linked through `link`).
+struct PlaneSweepState {
+  std::unique_ptr<float[]> transmittance, red, green, blue;
+  std::unique_ptr<int[]> endStep, link, firstOfStep;
+
+  // False when the memory is not available.
+  bool allocate(size_t pixels, int steps) {
+    transmittance.reset(new (std::nothrow) float[pixels]);
+    red.reset(new (std::nothrow) float[pixels]);
+    green.reset(new (std::nothrow) float[pixels]);
+    blue.reset(new (std::nothrow) float[pixels]);
+    endStep.reset(new (std::nothrow) int[pixels]);
+    link.reset(new (std::nothrow) int[pixels]);
+    firstOfStep.reset(new (std::nothrow) int[static_cast<size_t>(steps) + 1]);
+    if (!transmittance || !red || !green || !blue || !endStep || !link || !firstOfStep) return false;
+    std::fill(transmittance.get(), transmittance.get() + pixels, 1.0f);
+    std::fill(red.get(), red.get() + pixels, 0.0f);
+    std::fill(green.get(), green.get() + pixels, 0.0f);
+    std::fill(blue.get(), blue.get() + pixels, 0.0f);
+    std::fill(firstOfStep.get(), firstOfStep.get() + steps + 1, -1);
+    return true;
+  }
+  void schedule(int pixel, int step) {
+    link[pixel] = firstOfStep[step];
+    firstOfStep[step] = pixel;
+  }
+};
+
+// Plane order: every step is taken for all pixels of the rows before the next step. A pixel takes part
+// while rule.pixelActive(T) holds; the result is that of ray order with this test before each sample.
+// Each step visits only the pixels due to take it (after leaps and clipping). Leaves the rows untouched
+// when its scratch memory is not available.
+template <typename Rule>
+void castPlanes(const RenderFrame& f, const Rule& rule, int rowBegin, int rowEnd) {
+  if (rowEnd <= rowBegin || f.width <= 0) return;
+  const size_t pixels = static_cast<size_t>(rowEnd - rowBegin) * static_cast<size_t>(f.width);
+  if (pixels > static_cast<size_t>(INT32_MAX)) return;
+  const int steps = rule.sampleCount(f);
+  if (steps <= 0) return;
+  PlaneSweepState state;
+  if (!state.allocate(pixels, steps)) return;
+  for (int pixel = static_cast<int>(pixels) - 1; pixel >= 0; --pixel) {
+    int firstStep = 0, endStep = steps;
+    rule.stepRange(f, rule.beginRay(f, rowBegin + pixel / f.width, pixel % f.width), firstStep, endStep);
+    state.endStep[pixel] = endStep;
+    if (firstStep < endStep && rule.pixelActive(1.0f)) state.schedule(pixel, firstStep);
+  }
+  for (int step = 0; step < steps; ++step) {
+    for (int pixel = state.firstOfStep[step]; pixel >= 0;) {
+      const int following = state.link[pixel];
+      typename Rule::Ray ray = rule.beginRay(f, rowBegin + pixel / f.width, pixel % f.width);
+      RaySums sums{state.red[pixel], state.green[pixel], state.blue[pixel]};
+      float T = state.transmittance[pixel];
+      const int pass = compositeStep(f, rule, ray, step, sums, T);
+      state.red[pixel] = sums.red;
+      state.green[pixel] = sums.green;
+      state.blue[pixel] = sums.blue;
+      state.transmittance[pixel] = T;
+      const int next = step + 1 + pass;
+      if (pass >= 0 && next < state.endStep[pixel] && rule.pixelActive(T)) state.schedule(pixel, next);
+      pixel = following;
+    }
+  }
+  size_t index = 0;
+  for (int row = rowBegin; row < rowEnd; ++row) {
+    uint8_t* pixel = f.picture + static_cast<ptrdiff_t>(row) * f.width * Rule::kBytesPerPixel;
+    for (int column = 0; column < f.width; ++column, ++index, pixel += Rule::kBytesPerPixel)
+      rule.store(pixel, RaySums{state.red[index], state.green[index], state.blue[index]});
   }
 }
 

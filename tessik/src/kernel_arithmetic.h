@@ -4,16 +4,17 @@
 #include <cmath>
 #include <cstdint>
 
+#include "numeric_rules.h"
+
 namespace tessik {
 namespace arithmetic {
 
-// A 16-bit parameter arrives in 32 bits; only its low 16 bits count, read signed.
-inline int parameter16(int32_t value) {
-  return static_cast<int16_t>(static_cast<uint16_t>(value));
-}
+using tessik::parameter16;
+using tessik::store16;
 
 // Float to 32-bit integer toward zero. NaN and out-of-range values give INT32_MIN (the x86 "indefinite"
-// result) instead of undefined behaviour, so a 16-bit store of them is 0.
+// result) instead of undefined behaviour: as a position it lies outside every array, so the caller skips it,
+// and its 16-bit store is 0.
 inline int32_t truncate(float value) {
   if (!(value > -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
   return static_cast<int32_t>(value);
@@ -27,11 +28,6 @@ inline int32_t halfUpTruncate(float value) {
 // Nearest integer with halves away from zero.
 inline int32_t roundAwayFromZero(float value) {
   return truncate(std::roundf(value));
-}
-
-// Keeps the low 16 bits of a 32-bit result.
-inline int16_t store16(int32_t value) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
 }
 
 // exp(-d2 / s2) in single precision. A zero distance always weighs 1, so a scale of 0 (0/0 in the

@@ -1,0 +1,105 @@
+#pragma once
+// The main window CTDSPF: builds the controls, runs the start-up sequence and hands every
+// event to the command object of the subsystem that owns it.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "display/gui/comparison_window.h"
+#include "display/gui/display_commands.h"
+#include "display/gui/picture_view.h"
+#include "frame/gui/shape_widget.h"
+#include "frame/gui/text_box.h"
+#include "frame/library_exports.h"
+#include "frame/operator_dialogs.h"
+#include "frame/program_state.h"
+
+class QGroupBox;
+
+namespace kestrave::frame {
+
+struct ProgramServices {
+  std::string appFolder;      // the program's folder: "TAVRIN.INI", "ATEMP", "PARAM.DAT"
+  std::string libraryFolder;  // where libtessik.so and liblumra.so lie (beside the program)
+  OperatorDialogs* dialogs = nullptr;
+  // Told the text naming a library or export found missing during a command. The program
+  // shows it and ends; when empty, that is what happens.
+  std::function<void(const std::string&)> onMissingExport;
+};
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHandleSide = 7;  // the region's corner handles LH1, RH1
+
+  explicit MainWindow(ProgramServices services, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The start-up sequence, run once before the window is first shown. False when a
+  // library or one of its exports is missing (already reported): the program ends.
+  bool runStartup();
+
+  ProgramState& state() { return *state_; }
+  TessikLibrary& tessik() { return tessik_; }
+  LumraLibrary& lumra() { return lumra_; }
+  OperatorDialogs& dialogs() { return *services_.dialogs; }
+  display::DisplayCommands& displayCommands() { return *displayCommands_; }
+  display::PictureView& picture() { return *picture_; }
+  display::ComparisonWindow& comparisonWindow() { return *comparisonWindow_; }
+
+  // Places the region outline and its handles from the region rectangle.
+  void placeRegionShapes();
+  void setRegionShapesVisible(bool visible);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void reportMissingExport(const std::string& message);
+
+  QGroupBox* createImportGroup();
+  QGroupBox* createSeriesGroup();
+  QGroupBox* createWindowGroup();
+  QGroupBox* createViewGroup();
+  QGroupBox* createVolumeGroup();
+  QGroupBox* createRenderGroup();
+  QGroupBox* createCutGroup();
+  QWidget* createPictureArea();
+  void createDisplayCommands();
+
+  QPushButton* button(const char* name, const char* caption);
+  QCheckBox* checkBox(const char* name, const char* caption);
+  QRadioButton* optionButton(const char* name, const char* caption);
+  TextBox* textBox(const char* name, const char* text, int width = 44);
+  QLabel* label(const char* name, const char* caption);
+  void awaitingHandler(QWidget* control);
+
+  ProgramServices services_;
+  std::unique_ptr<ProgramState> state_;
+  TessikLibrary tessik_;
+  LumraLibrary lumra_;
+
+  display::PictureView* picture_ = nullptr;
+  ShapeWidget* regionOutline_ = nullptr;      // SH1
+  ShapeWidget* topLeftHandle_ = nullptr;      // LH1
+  ShapeWidget* bottomRightHandle_ = nullptr;  // RH1
+  QScrollBar* imageScroll_ = nullptr;         // HS1
+  QLabel* imageNumber_ = nullptr;             // Label1
+  TextBox* widthBox_ = nullptr;               // WWTX
+  TextBox* levelBox_ = nullptr;               // WCTX
+  QCheckBox* memorise_ = nullptr;             // MEMOWWCK
+  QRadioButton* sortOptions_[4] = {};         // OP1(0..3)
+
+  std::unique_ptr<display::DisplayCommands> displayCommands_;
+  display::ComparisonWindow* comparisonWindow_ = nullptr;
+};
+
+}  // namespace kestrave::frame

@@ -1,0 +1,23 @@
+// Kestrave: CT workstation. Starts the main window; everything else is driven from it.
+
+#include <QApplication>
+
+#include "frame/gui/main_window.h"
+#include "frame/gui/qt_operator_dialogs.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  std::string folder = QCoreApplication::applicationDirPath().toLocal8Bit().toStdString() + "/";
+
+  kestrave::frame::QtOperatorDialogs dialogs;
+  kestrave::frame::ProgramServices services;
+  services.appFolder = folder;
+  services.libraryFolder = folder;
+  services.dialogs = &dialogs;
+
+  kestrave::frame::MainWindow window(services);
+  dialogs.setParent(&window);
+  if (!window.runStartup()) return 1;
+  window.show();
+  return application.exec();
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The shadow grid: transmittance of one light in thousandths, on a grid sheared along the light so that
+// each grid column follows one light ray. G x G cells per layer (G = 3M), 256 layers; cell (A, j) of
+// layer D at A + G * (j + G * D).
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "trilinear.h"
+#include "view_rotation.h"
+
+namespace lumra {
+
+constexpr int kShadowLayers = 256;
+constexpr int16_t kFullLight = 1000;
+
+struct ShadowGridGeometry {
+  const int16_t* volume;
+  int32_t nx, ny, nz;
+  int32_t gridSize;  // M; the grid is G = 3M cells wide and high
+  float low, high;
+  ViewRotation rotation;
+  float lightX, lightY;  // slopes of the light
+  float stepX, stepZ;    // volume samples per grid step: (nx - 1) / (M - 1) and (nz - 1) / (M - 1)
+
+  int32_t side() const { return 3 * gridSize; }
+  size_t layerCells() const { return static_cast<size_t>(side()) * static_cast<size_t>(side()); }
+};
+
+// New transmittance of a cell after one more step along its ray, from its value E one layer before.
+// Cells below 6 thousandths go dark for good.
+inline int16_t attenuate(int E, float f) {
+  if (E < 6) return 0;
+  const float scaled = static_cast<float>(E) * 0.001f * f * 1000.0f + 0.5f;
+  // Thresholds given the wrong way round make f leave 0 .. 1; keep the conversion defined.
+  if (!(scaled >= 0.0f)) return 0;
+  if (scaled >= 32767.0f) return 32767;
+  return static_cast<int16_t>(static_cast<int>(scaled));
+}
+
+// Sweeps grid rows rowBegin .. rowEnd - 1 through all layers in order. Each cell reads only its own
+// column of the layer before (layer 0 reads itself, which must hold full light before the sweep).
+inline void sweepShadowRows(int16_t* grid, const ShadowGridGeometry& g, int rowBegin, int rowEnd) {
+  const int G = g.side();
+  const int half = G / 2;
+  const size_t layer = g.layerCells();
+  const float halfX = static_cast<float>(g.nx) * 0.5f, halfY = static_cast<float>(g.ny) * 0.5f,
+              halfZ = static_cast<float>(g.nz) * 0.5f;
+  // A cell's sample is read when 0 <= floor(p) < n - 1 on every axis (truncation: -1 < p < n - 1).
+  const float endX = static_cast<float>(g.nx - 1), endY = static_cast<float>(g.ny - 1),
+              endZ = static_cast<float>(g.nz - 1);
+  const float range = g.high - g.low;
+  // The rotation keeps distances from the centre; points farther than the box's corner (plus a margin far
+  // above rounding) are outside and let the light through unchanged (attenuate(E, 1) is E).
+  const float reachX = halfX + 1.0f, reachY = halfY + 1.0f, reachZ = halfZ + 1.0f;
+  const float reach2 = reachX * reachX + reachY * reachY + reachZ * reachZ + 64.0f;
+  for (int j = rowBegin; j < rowEnd; ++j)
+    for (int D = 0; D < kShadowLayers; ++D) {
+      const int depth = 2 * D - g.ny / 2 - 5;
+      const float sigma = halfY + static_cast<float>(depth);
+      const float v = g.stepZ * static_cast<float>(j - half) - sigma * g.lightY;
+      const float i = static_cast<float>(depth);
+      const float rest2 = v * v + i * i;
+      const int16_t* before = grid + static_cast<size_t>(j) * G + layer * static_cast<size_t>(std::max(D - 1, 0));
+      int16_t* out = grid + static_cast<size_t>(j) * G + layer * static_cast<size_t>(D);
+      for (int A = 0; A < G; ++A) {
+        const int E = before[A];
+        if (E < 6) {
+          out[A] = 0;
+          continue;
+        }
+        const float u = g.stepX * static_cast<float>(A - half) - sigma * g.lightX;
+        if (!(u * u + rest2 <= reach2)) {
+          out[A] = static_cast<int16_t>(E);
+          continue;
+        }
+        float f = 1.0f;
+        const Point3 p = g.rotation.map(u, v, i, halfX, halfY, halfZ);
+        if (p.x > -1.0f && p.x < endX && p.y > -1.0f && p.y < endY && p.z > -1.0f && p.z < endZ) {
+          const float s = trilin16(g.volume, g.nx, g.ny, p.x, p.y, p.z);
+          if (s >= g.low) f = 1.0f - std::min((s - g.low) / range, 1.0f);
+        }
+        out[A] = attenuate(E, f);
+      }
+    }
+}
+
+// Index and fraction of a grid coordinate, truncated; far-away or non-finite coordinates are held at a
+// distance that still lands beyond the grid on the same side.
+inline void gridCoordinate(float position, int& index, float& fraction) {
+  if (!(position >= -1.0e7f)) position = -1.0e7f;
+  if (!(position <= 1.0e7f)) position = 1.0e7f;
+  index = static_cast<int>(position);
+  fraction = position - static_cast<float>(index);
+}
+
+// Transmittance (0 .. 1) for picture pixel (column, row) of a W x H picture at depth index h.
+inline float shadowfetch(const int16_t* grid, int32_t width, int32_t height, int32_t gridSize, int column, int row,
+                         int h, float lightX, float lightY) {
+  const int G = 3 * gridSize;
+  const float layerPosition = static_cast<float>(h) * 0.5f;
+  const float m = layerPosition * static_cast<float>(gridSize) / 256.0f;
+  const float mc = static_cast<float>(column) * static_cast<float>(gridSize - 1) / static_cast<float>(width - 1) +
+                   static_cast<float>(gridSize) + m * lightX;
+  const float mr = static_cast<float>(row) * static_cast<float>(gridSize - 1) / static_cast<float>(height - 1) +
+                   static_cast<float>(gridSize) + m * lightY;
+  int ic, ir, il;
+  float fc, fr, fl;
+  gridCoordinate(mc, ic, fc);
+  gridCoordinate(mr, ir, fr);
+  gridCoordinate(layerPosition, il, fl);
+  const auto limit = [](int i, int n) { return static_cast<size_t>(std::min(std::max(i, 0), n - 1)); };
+  const size_t c0 = limit(ic, G), c1 = limit(ic + 1, G);
+  const size_t r0 = limit(ir, G) * G, r1 = limit(ir + 1, G) * G;
+  const size_t layer = static_cast<size_t>(G) * static_cast<size_t>(G);
+  const size_t l0 = limit(il, kShadowLayers) * layer, l1 = limit(il + 1, kShadowLayers) * layer;
+  const auto at = [grid](size_t index) { return static_cast<float>(grid[index]) * 0.001f; };
+  return blendCorners(at(c0 + r0 + l0), at(c1 + r0 + l0), at(c0 + r1 + l0), at(c1 + r1 + l0), at(c0 + r0 + l1),
+                      at(c1 + r0 + l1), at(c0 + r1 + l1), at(c1 + r1 + l1), fc, fr, fl);
+}
+
+}  // namespace lumra

@@ -1,0 +1,75 @@
+#include "shadow_renderer.h"
+
+#include "empty_space.h"
+#include "kestrave/worker_fan_out.h"
+#include "ray_caster.h"
+#include "shadow_grid.h"
+#include "shadow_volume.h"
+#include "surface_shading.h"
+#include "variant_rules.h"
+
+namespace lumra {
+namespace {
+
+struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
+                      BgrStore<3, ByteConversion::kRound>,
+                      InterpolatedValue,
+                      PhongShading {
+  static constexpr int kEdge = 1;
+  const float endThreshold = 0.001f;
+  const int16_t* grid;  // null: full light everywhere
+  int32_t width, height, gridSize;
+  float lightX, lightY;
+
+  struct Ray {
+    float u, v;
+    int row, column;
+  };
+
+  ShadowedRule(const VariantArguments& a, const int16_t* grid, int32_t gridSize)
+      : PhongShading(a.view[2], a.view[3], a.view[0], a.view[1], a.material, a.ambient),
+        grid(grid),
+        width(a.width),
+        height(a.height),
+        gridSize(gridSize),
+        lightX(a.view[2]),
+        lightY(a.view[3]) {}
+
+  Ray beginRay(const RenderFrame& f, int row, int column) const {
+    Ray ray;
+    pixelToView(f, row, column, 1.0f, 0.0f, 0.0f, ray.u, ray.v);
+    ray.row = row;
+    ray.column = column;
+    return ray;
+  }
+  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
+    clipSteps<kEdge>(f, ray.u, ray.v, first, end);
+  }
+  Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
+    return f.rotation.map(ray.u, ray.v, depthOf(f, step), f.halfX, f.halfY, f.halfZ);
+  }
+  // Step s is depth index s - floor(ny/2), so it is the grid's depth index h itself.
+  float weight(float factor, float alpha, float T, const Ray& ray, int step) const {
+    const float light =
+        grid ? shadowfetch(grid, width, height, gridSize, ray.column, ray.row, step, lightX, lightY) : 1.0f;
+    return light * factor * alpha * T;
+  }
+};
+
+}  // namespace
+
+void renderShadowed(const VariantArguments& a, int32_t gridSize) {
+  constexpr int kWorkers = 8;
+  // Taken over here, released when the call ends, whatever happens.
+  const ShadowVolume shadow = takeShadowVolume();
+  const int16_t* grid = shadow.cells && shadow.gridSize == gridSize ? shadow.cells.get() : nullptr;
+  RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
+                    a.a3);
+  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
+  frame.emptySpace = &emptySpace;
+  const ShadowedRule rule(a, grid, gridSize);
+  const int band = a.height / kWorkers;
+  kestrave::fanOut(kWorkers, [&](int worker) { castRows(frame, rule, worker * band, (worker + 1) * band); });
+}
+
+}  // namespace lumra
