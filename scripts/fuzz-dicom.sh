@@ -11,7 +11,7 @@ mkdir -p "$work/corpus" "$work/seeds"
 clang++ -std=c++17 -O1 -g -fno-omit-frame-pointer -ffp-contract=off \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I "$root/app" \
-  "$root/app/import/dicom_reader.cpp" "$root/app/import/header_numbers.cpp" \
+  "$root/app/import/dicom_reader.cpp" "$root/app/frame/number_conventions.cpp" \
   "$root/tests/fuzz/dicom_reader_fuzz.cpp" \
   -o "$work/dicom_reader_fuzz"
 

@@ -10,10 +10,13 @@
 #include <cstring>
 #include <limits>
 
-#include "import/header_numbers.h"
+#include "frame/number_conventions.h"
 
 namespace kestrave::import {
 namespace {
+
+using frame::leadingNumber;
+using frame::roundHalfEven16;
 
 constexpr DicomTag kTransferSyntaxUid{0x0002, 0x0010};
 constexpr DicomTag kPatientName{0x0010, 0x0010};
@@ -65,7 +68,19 @@ void tagKey(DicomTag tag, TransferSyntaxKind kind, uint8_t key[4]) {
   }
 }
 
-// value · 1000 rounded into 32 bits, halves to even; a value outside the range takes its end.
+// Nearest 32-bit integer, halves to even; a value outside the range takes its end, NaN gives 0.
+int32_t roundHalfEven32(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  const double lower = std::floor(value);
+  const double fraction = value - lower;
+  double rounded = lower;
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0.0)) rounded = lower + 1.0;
+  return static_cast<int32_t>(rounded);
+}
+
+// value · 1000 rounded into 32 bits, halves to even.
 int32_t thousandfold(double value) {
   return roundHalfEven32(value * 1000.0);
 }
