@@ -1,6 +1,7 @@
-// Renders the synthetic torso (or a 512^3 volume file) with the interactive depth renderer to a PNG.
+// Renders the synthetic torso (or a 512^3 volume file) to a PNG, with the interactive depth renderer or, with
+// --photoreal 1, with the light sweep and the five-light renderer lit through it (cast shadows).
 //   render_phantom OUTPUT.png [--volume FILE.dat] [--spin DEG] [--tilt DEG] [--rotation DEG]
-//                  [--low CT] [--high CT] [--size PIXELS] [--zoom Z]
+//                  [--low CT] [--high CT] [--size PIXELS] [--zoom Z] [--photoreal 0|1]
 #include <QImage>
 #include <cmath>
 #include <cstdio>
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
     std::fprintf(stderr,
                  "usage: %s OUTPUT.png [--volume FILE.dat] [--spin DEG] [--tilt DEG] [--rotation DEG] [--low CT] "
-                 "[--high CT] [--size PIXELS] [--zoom Z]\n",
+                 "[--high CT] [--size PIXELS] [--zoom Z] [--photoreal 0|1]\n",
                  argv[0]);
     return 2;
   }
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   const char* volumePath = nullptr;
   float spin = 0, tilt = 0, rotation = 0, low = 150, high = 400, zoom = 1;
   int size = 512;
+  bool photoReal = false;
   for (int i = 2; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (!hasValue) {
@@ -67,6 +69,8 @@ int main(int argc, char** argv) {
       zoom = std::strtof(value, nullptr);
     else if (!std::strcmp(argv[i - 1], "--size"))
       size = std::atoi(value);
+    else if (!std::strcmp(argv[i - 1], "--photoreal"))
+      photoReal = std::atoi(value) != 0;
     else {
       std::fprintf(stderr, "unknown option %s\n", argv[i - 1]);
       return 2;
@@ -95,11 +99,15 @@ int main(int argc, char** argv) {
     for (int channel = 0; channel < 3; ++channel)
       colours[256 * channel + i] = std::nearbyint(bases[channel] + (255.0f - bases[channel]) * g);
   }
-  // The program's default light (5 deg, -15 deg), ambient share 0.7 halved, material 60 / 0.95 / 0.5.
+  // The program's default light (5 deg, -15 deg), material 60 / 0.95 / 0.5, ambient share 0.7 (halved for the
+  // depth renderer). The photo-real picture adds four lights spread +-15 deg around the first.
   const float degrees = 3.14159265f / 180.0f;
   std::vector<float> view(128, 0.0f);
-  view[0] = std::tan(5.0f * degrees);
-  view[1] = std::tan(-15.0f * degrees);
+  const float lights[5][2] = {{5, -15}, {-10, -30}, {20, -30}, {-10, 0}, {20, 0}};
+  for (int light = 0; light < 5; ++light) {
+    view[2 * light] = std::tan(lights[light][0] * degrees);
+    view[2 * light + 1] = std::tan(lights[light][1] * degrees);
+  }
   view[100] = 1.0f / zoom;
   const float material[3] = {60.0f, 0.95f, 0.5f};
 
@@ -107,8 +115,16 @@ int main(int argc, char** argv) {
   image.fill(0);
   // The picture rows are consecutive; QImage pads nothing for 4-byte pixels, but go through scanLine anyway.
   std::vector<uint8_t> picture(static_cast<size_t>(size) * size * 4, 0xFF);
-  vr3dz1ms(picture.data(), volume.data(), colours.data(), kVolumeSide, kVolumeSide, kVolumeSide, size, size, low, high,
-           spin * degrees, tilt * degrees, rotation * degrees, view.data(), 0.35f, material, 8);
+  const float a1 = spin * degrees, a2 = tilt * degrees, a3 = rotation * degrees;
+  if (photoReal) {
+    vr3dsdms(picture.data(), volume.data(), kVolumeSide, kVolumeSide, kVolumeSide, size, size, 200, low, high, a1, a2,
+             a3, view.data(), 8);
+    vr3dzxms(picture.data(), volume.data(), colours.data(), kVolumeSide, kVolumeSide, kVolumeSide, size, size, 200, low,
+             high, a1, a2, a3, view.data(), 0.7f, material, 8);
+  } else {
+    vr3dz1ms(picture.data(), volume.data(), colours.data(), kVolumeSide, kVolumeSide, kVolumeSide, size, size, low,
+             high, a1, a2, a3, view.data(), 0.35f, material, 8);
+  }
   for (int row = 0; row < size; ++row)
     std::memcpy(image.scanLine(row), picture.data() + static_cast<size_t>(row) * size * 4,
                 static_cast<size_t>(size) * 4);

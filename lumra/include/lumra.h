@@ -34,12 +34,15 @@ LUMRA_EXPORT void vr3dz1ms(uint8_t* picture, const int16_t* volume, const float*
                            float a3, const float* view, float ambient, const float* material, int32_t workers);
 
 /* Builds the library-held light volume (S * S * 256 floats) with K workers; picture, W and H are ignored.
-   Reads volume and view[0..9,100..102]. The volume stays in the library until vr3dzxms / vr3dzzms. */
+   Reads volume and view[0..9,100..102]. The volume stays in the library until vr3dzxms / vr3dzzms.
+   A light volume not yet consumed is freed first. Nothing is built when S < 2, K <= 0 or the memory is not
+   available; the renderer that follows then lights every sample fully. */
 LUMRA_EXPORT void vr3dsdms(uint8_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
                            int32_t height, int32_t mapSide, float low, float high, float a1, float a2, float a3,
                            const float* view, int32_t workers);
 
-/* Renders the 32-bit picture (W * H) lit through the light volume, K workers; then frees the light volume. */
+/* Renders the 32-bit picture (W * H) lit through the light volume, K workers; then frees the light volume.
+   Without a light volume every sample is fully lit. The map is looked up with the side it was built with. */
 LUMRA_EXPORT void vr3dzxms(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny,
                            int32_t nz, int32_t width, int32_t height, int32_t mapSide, float low, float high, float a1,
                            float a2, float a3, const float* view, float ambient, const float* material,
@@ -77,7 +80,8 @@ LUMRA_EXPORT void vr3dz9ms(uint8_t* picture, const int16_t* volume, const float*
                            int32_t nz, int32_t width, int32_t height, int32_t gridSize, float low, float high, float a1,
                            float a2, float a3, const float* view, float ambient, const float* material);
 
-/* Bicubic magnification of a 32-bit picture (sW * sH) into a 32-bit picture (dW * dH); writes bytes 0..2 of dst. */
+/* Bicubic magnification of a 32-bit picture (sW * sH) into a 32-bit picture (dW * dH); writes bytes 0..2 of dst.
+   Writes nothing unless dW, dH >= 2 and sW, sH >= 1. */
 LUMRA_EXPORT void ucharcubicmag(uint8_t* dst, const uint8_t* src, int32_t dstWidth, int32_t dstHeight, int32_t srcWidth,
                                 int32_t srcHeight);
 
@@ -88,11 +92,12 @@ LUMRA_EXPORT void addfrm(float* accumulator, const uint8_t* src, int32_t width, 
 LUMRA_EXPORT void frmtobfrm(uint8_t* dst, const float* accumulator, int32_t width, int32_t height);
 
 /* Sets to air every sample in front of the view-aligned plane at depth n (soft transition); edits volume in place.
-   4 workers. */
+   4 workers over bands of y; the last band also takes the ny mod 4 rows left over. The volume is left untouched
+   when the scratch map cannot be allocated. */
 LUMRA_EXPORT void cut3dexec(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3,
                             int32_t depth);
 
-/* Copies nx * ny * nz samples from src to dst. */
+/* Copies nx * ny * nz samples from src to dst; nothing unless all three sizes are positive. */
 LUMRA_EXPORT void cut3drestore(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz);
 
 /* Sets to air every sample whose view-plane projection lies in [uMin, uMax] x [vMin, vMax]; edits volume in place. */

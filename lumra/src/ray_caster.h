@@ -90,9 +90,10 @@ inline void pixelToView(const RenderFrame& f, int row, int column, float zoom, f
 // Narrows [first, end) to the steps whose positions may pass strictlyInside<kEdge> on every axis, for a ray whose
 // sample `step` lies at ViewRotation(u, v, depth0 + step * depthStep). The positions are affine in the step up to
 // rounding; the bound is widened well beyond that rounding, so no step that passes the exact test is cut off.
+// Rays whose positions stray further from the affine ones (accumulated steps) name their bound in extraSlack.
 template <int kEdge>
 inline void clipRaySteps(const RenderFrame& f, float u, float v, double depth0, double depthStep, int& first,
-                         int& end) {
+                         int& end, double extraSlack = 0.0) {
   if (first >= end) return;
   const ViewRotation& r = f.rotation;
   // Position of depth 0 and the change per unit of depth, in double from the float sines and cosines.
@@ -105,7 +106,7 @@ inline void clipRaySteps(const RenderFrame& f, float u, float v, double depth0, 
   const double reach = std::fabs(depth0) + std::fabs(depthStep) * (end - first) + std::fabs(double(u)) +
                        std::fabs(double(v)) + f.halfX + f.halfY + f.halfZ;
   if (!(reach < 1e7)) return;                // far outside any sensible view: keep every step
-  const double slack = 1e-3 + reach * 4e-6;  // far above the few roundings of the float path
+  const double slack = 1e-3 + reach * 4e-6 + extraSlack;  // far above the few roundings of the float path
   double lowStep = first, highStep = end - 1;
   auto clipAxis = [&](double origin, double perDepth, int32_t n) {
     const double lowEdge = kEdge + 1 - slack, highEdge = n - 1 - kEdge + slack;

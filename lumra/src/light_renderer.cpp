@@ -1,0 +1,155 @@
+#include "light_renderer.h"
+
+#include <cmath>
+#include <memory>
+
+#include "empty_space.h"
+#include "five_light_shading.h"
+#include "kestrave/worker_fan_out.h"
+#include "light_volume.h"
+#include "ray_caster.h"
+#include "surface_shading.h"
+
+namespace lumra {
+namespace {
+
+// What the two lit renderers share: rays that start in front of the volume and advance by a fixed
+// rotated depth step, samples at least one step inside every face, rounded bytes, the light lookup.
+struct LitRuleBase {
+  static constexpr int kEdge = 1;
+  static constexpr int kBytesPerPixel = 4;
+  const float endThreshold = 0.005f;
+
+  float zoom, panH, panV;
+  float depthStep;
+  Point3 step;  // the rotated depth step, added before each sample
+  int sampleTotal;
+  const LightVolume* light;              // null: every sample fully lit
+  float mapLast, widthLast, heightLast;  // S - 1, W - 1, H - 1
+  FiveLights lights;
+  PhongMaterial material;
+
+  struct Ray {
+    float u, v;  // picture-plane position
+    Point3 position;
+    int stepsTaken;  // depth steps added to position so far
+    float mapColumn, mapRow;
+  };
+
+  Ray beginRay(const RenderFrame& f, int row, int column) const {
+    Ray ray;
+    pixelToView(f, row, column, zoom, panH, panV, ray.u, ray.v);
+    ray.position = f.rotation.map(ray.u, ray.v, -f.halfY, f.halfX, f.halfY, f.halfZ);
+    ray.stepsTaken = 0;
+    ray.mapColumn = static_cast<float>(column) * mapLast / widthLast;
+    ray.mapRow = static_cast<float>(row) * mapLast / heightLast;
+    return ray;
+  }
+  int sampleCount(const RenderFrame&) const { return sampleTotal; }
+  // Sample index + 1 lies at depth -ny/2 + (index + 1) * depthStep. Each accumulated step may round by half a
+  // unit in the last place of the largest coordinate; the clip allows for all of them twice over.
+  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
+    const double reach = std::fabs(static_cast<double>(ray.u)) + std::fabs(static_cast<double>(ray.v)) +
+                         std::fabs(depthStep) * (sampleTotal + 1) + f.halfX + f.halfY + f.halfZ;
+    const double drift = (sampleTotal + 8.0) * reach * std::ldexp(1.0, -23);
+    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.halfY) + depthStep, depthStep, first, end, drift);
+  }
+  // Sample k = index + 1 lies k steps along the ray. The steps are accumulated one by one, also across
+  // samples the caster passes over, so every position is the same however the ray is walked.
+  Point3 samplePosition(const RenderFrame&, Ray& ray, int index) const {
+    while (ray.stepsTaken <= index) {
+      ray.position.x += step.x;
+      ray.position.y += step.y;
+      ray.position.z += step.z;
+      ++ray.stepsTaken;
+    }
+    return ray.position;
+  }
+  float sampleValue(const RenderFrame& f, const Ray&, const Point3& p) const {
+    return trilin16(f.volume, f.nx, f.ny, p.x, p.y, p.z);
+  }
+  // Light reaching the ray at layer coordinate q (two depth steps per layer).
+  float lightAt(const Ray& ray, float q) const {
+    return light ? light->fetch(ray.mapColumn, ray.mapRow, q * 0.5f) : 1.0f;
+  }
+  void store(uint8_t* pixel, const RaySums& sums) const {
+    pixel[0] = channelRounded(sums.blue);
+    pixel[1] = channelRounded(sums.green);
+    pixel[2] = channelRounded(sums.red);
+  }
+
+  void setUp(const RenderFrame& f, const LitRenderArguments& a, float depthStep, int samples) {
+    zoom = a.view[100];
+    panH = a.view[101];
+    panV = a.view[102];
+    this->depthStep = depthStep;
+    step = f.rotation.map(0.0f, 0.0f, depthStep, 0.0f, 0.0f, 0.0f);
+    sampleTotal = samples;
+    lights = FiveLights::of(a.view);
+    material = {a.material[0], a.material[1], a.material[2], a.ambient};
+    // The map is laid over the whole picture; lookups use the side the volume was built with.
+    mapLast = light ? static_cast<float>(light->side() - 1) : 0.0f;
+    widthLast = static_cast<float>(a.width - 1);
+    heightLast = static_cast<float>(a.height - 1);
+  }
+};
+
+struct HalfStepRule : LitRuleBase {
+  bool shade(const RenderFrame& f, const Point3& p, float& factor) const {
+    const SurfaceLight lit = gradshade5(f.volume, f.nx, f.ny, p.x, p.y, p.z, f.rotation, lights);
+    if (!lit.surface) return false;
+    factor = material.factor(lit);
+    return true;
+  }
+  float weight(float factor, float alpha, float T, const Ray& ray, int index) const {
+    return factor * alpha * T * lightAt(ray, static_cast<float>(index) * 0.5f);
+  }
+};
+
+struct PerLightRule : LitRuleBase {
+  float layerOffset;  // ny/2 - floor(ny/2)
+
+  bool shade(const RenderFrame& f, const Point3& p, float& factor) const {
+    float diffuse[kLightCount];
+    float specular;
+    if (!fiveLightCosines(f.volume, f.nx, f.ny, p.x, p.y, p.z, f.rotation, lights, diffuse, specular)) return false;
+    float sum = 0.0f;
+    for (int l = 0; l < kLightCount; ++l) sum += material.factor(SurfaceLight{true, diffuse[l], specular});
+    factor = 0.2f * sum;
+    return true;
+  }
+  float weight(float factor, float alpha, float T, const Ray& ray, int index) const {
+    const float lambda = 0.9f * lightAt(ray, static_cast<float>(index) + layerOffset) + 0.1f;
+    return factor * alpha * T * lambda;
+  }
+};
+
+template <typename Rule>
+void renderLit(const LitRenderArguments& a, Rule& rule, float depthStep, int samples, int workers) {
+  // The consumer owns the light volume from here on; it is freed when this call ends, whatever happens.
+  const std::unique_ptr<LightVolume> light = takeLightVolume();
+  if (workers <= 0) return;
+  RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
+                    a.a3);
+  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, workers);
+  frame.emptySpace = &emptySpace;
+  rule.light = light.get();
+  rule.setUp(frame, a, depthStep, samples);
+  const int band = a.height / workers;
+  kestrave::fanOut(workers, [&](int worker) { castRows(frame, rule, worker * band, (worker + 1) * band); });
+}
+
+}  // namespace
+
+void renderLitHalfSteps(const LitRenderArguments& a) {
+  HalfStepRule rule;
+  renderLit(a, rule, 0.5f, 2 * a.ny, a.workers);
+}
+
+void renderLitPerLight(const LitRenderArguments& a) {
+  PerLightRule rule;
+  rule.layerOffset = static_cast<float>(a.ny) * 0.5f - static_cast<float>(a.ny / 2);
+  renderLit(a, rule, 1.0f, 2 * (a.ny / 2), 8);
+}
+
+}  // namespace lumra

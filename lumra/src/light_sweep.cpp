@@ -1,0 +1,385 @@
+#include "light_sweep.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "empty_space.h"
+#include "kestrave/worker_fan_out.h"
+#include "light_cubic.h"
+#include "light_volume.h"
+#include "view_rotation.h"
+
+namespace lumra {
+namespace {
+
+// Light that has fallen below this no longer looks at the volume.
+constexpr float kDarkLimit = 0.05f;
+constexpr int kPreviewSide = 256;
+
+// Where a map cell's light comes from in the previous layer, along one axis: floor(cell + slope * shift)
+// (as floor(p + 10) - 10) and the fraction beyond it. index -1 marks a source far off the map.
+struct SourcePosition {
+  int index;
+  float fraction;
+};
+
+SourcePosition sourceOf(int cell, float slope, float shift) {
+  const float p = static_cast<float>(cell) + slope * shift;
+  if (!(p + 10.0f >= 0.0f && p + 10.0f < 1.0e9f)) return {-1, 0.0f};
+  const int index = static_cast<int>(p + 10.0f) - 10;
+  return {index, p - static_cast<float>(index)};
+}
+
+// Geometry shared by every cell of a sweep.
+struct SweepGeometry {
+  const int16_t* volume;
+  int32_t nx, ny, nz;
+  float low, high;
+  ViewRotation rotation;
+  float halfX, halfY, halfZ;
+  int32_t side;
+  float zoom, panH, panV;
+  float shift;  // map cells a light of unit slope moves per layer
+
+  SweepGeometry(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float low, float high, float a1, float a2,
+                float a3, int32_t side, float zoom, float panH, float panV)
+      : volume(volume),
+        nx(nx),
+        ny(ny),
+        nz(nz),
+        low(low),
+        high(high),
+        rotation(a1, a2, a3),
+        halfX(static_cast<float>(nx) * 0.5f),
+        halfY(static_cast<float>(ny) * 0.5f),
+        halfZ(static_cast<float>(nz) * 0.5f),
+        side(side),
+        zoom(zoom),
+        panH(panH),
+        panV(panV),
+        shift(2.0f * static_cast<float>(side) / (zoom * static_cast<float>(nx))) {}
+
+  // Picture-plane position of map cell (row, column).
+  float columnPosition(int column) const {
+    return (static_cast<float>(column) * static_cast<float>(nx - 1) / static_cast<float>(side - 1) - halfX) * zoom +
+           panH;
+  }
+  float rowPosition(int row) const {
+    return (static_cast<float>(row) * static_cast<float>(nz - 1) / static_cast<float>(side - 1) - halfZ) * zoom + panV;
+  }
+  // Depth of layer L: two volume steps per layer, starting a little in front of the volume.
+  float layerDepth(int layerIndex) const { return static_cast<float>(2 * layerIndex - ny / 2 - 5); }
+
+  // Opacity of the sample nearest to view position (u, v, depth), or 0 when it lies outside the volume
+  // (strictly inside every face) or below low.
+  float nearestOpacity(float u, float v, float depth) const {
+    const ptrdiff_t index = nearestIndex(u, v, depth);
+    return index < 0 ? 0.0f : opacityOf(volume[index]);
+  }
+
+  // Element of the sample nearest to view position (u, v, depth), or -1 when the nearest index (rounded
+  // half up by truncation) does not lie strictly between 0 and n on every axis.
+  ptrdiff_t nearestIndex(float u, float v, float depth) const {
+    return nearestElement(rotation.map(u, v, depth, halfX, halfY, halfZ), nullptr);
+  }
+  // The same for a volume position p; also -1 when `below` shows that the sample lies below low (it would
+  // absorb nothing either way).
+  ptrdiff_t nearestElement(const Point3& p, const EmptySpaceMap* below) const {
+    const float rx = p.x + 0.5f, ry = p.y + 0.5f, rz = p.z + 0.5f;
+    if (!(rx >= 1.0f && rx < static_cast<float>(nx) && ry >= 1.0f && ry < static_cast<float>(ny) && rz >= 1.0f &&
+          rz < static_cast<float>(nz)))
+      return -1;
+    const int x = static_cast<int>(rx), y = static_cast<int>(ry), z = static_cast<int>(rz);
+    if (below && below->clearSteps(x, y, z) >= 0) return -1;
+    return static_cast<ptrdiff_t>(x + static_cast<size_t>(nx) * (y + static_cast<size_t>(ny) * z));
+  }
+
+  // Opacity of a sample, 0 below low.
+  float opacityOf(float s) const {
+    if (!(s >= low)) return 0.0f;
+    const float alpha = (s - low) / (high - low);
+    return alpha > 1.0f ? 1.0f : alpha;
+  }
+
+  // Light of one light reaching map cell (row, column) of the layer at `depth`, from the light's
+  // previous map. (u, v) is the cell's picture-plane position.
+  float cell(const float* previous, int row, int column, float u, float v, float depth, float lightX,
+             float lightY) const {
+    const SourcePosition x = sourceOf(column, lightX, shift), y = sourceOf(row, lightY, shift);
+    float t = lightcubic(previous, side, x.index, x.fraction, y.index, y.fraction);  // 1 off the map
+    if (t > kDarkLimit) {
+      const float alpha = nearestOpacity(u + 5.0f * lightX, v + 5.0f * lightY, depth);
+      if (alpha > 0.0f) t = (1.0f - alpha) * t;
+    }
+    return t;
+  }
+};
+
+// Two sets of per-light maps whose rows outside the workers' bands keep full light.
+struct LayerMaps {
+  std::unique_ptr<float[]> previous, next;
+  size_t mapSize;
+
+  bool allocate(int32_t side, int lights) {
+    mapSize = static_cast<size_t>(side) * side;
+    previous.reset(new (std::nothrow) float[mapSize * lights]);
+    next.reset(new (std::nothrow) float[mapSize * lights]);
+    if (!previous || !next) return false;
+    std::fill_n(previous.get(), mapSize * lights, 1.0f);
+    std::fill_n(next.get(), mapSize * lights, 1.0f);
+    return true;
+  }
+};
+
+inline uint8_t greyByte(float t) {
+  return static_cast<uint8_t>(static_cast<int>(t * 254.9f + 0.5f));
+}
+
+void writePreview(uint8_t* picture, int32_t stride, const float* values) {
+  for (int row = 0; row < kPreviewSide; ++row)
+    for (int column = 0; column < kPreviewSide; ++column) {
+      uint8_t* pixel = picture + 4 * (static_cast<ptrdiff_t>(row) * stride + column);
+      const uint8_t grey = greyByte(values[row * kPreviewSide + column]);
+      pixel[0] = grey;
+      pixel[1] = grey;
+      pixel[2] = grey;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What every worker of a five-light sweep shares; fixed for the whole call.
+struct FiveLightSweep {
+  const SweepGeometry& g;
+  const EmptySpaceMap& below;  // where samples cannot reach low, the volume need not be read
+  float lightX[5], lightY[5];
+  std::vector<SourcePosition> columnSource[5], rowSource[5];  // per light, per map column / row
+  std::vector<float> columnPosition;                          // u of each map column
+
+  FiveLightSweep(const SweepGeometry& geometry, const EmptySpaceMap& emptySpace, const float* view)
+      : g(geometry), below(emptySpace), columnPosition(geometry.side) {
+    for (int l = 0; l < 5; ++l) {
+      lightX[l] = view[2 * l];
+      lightY[l] = view[2 * l + 1];
+      columnSource[l].resize(g.side);
+      rowSource[l].resize(g.side);
+      for (int cell = 0; cell < g.side; ++cell) {
+        columnSource[l][cell] = sourceOf(cell, lightX[l], g.shift);
+        rowSource[l][cell] = sourceOf(cell, lightY[l], g.shift);
+      }
+    }
+    for (int column = 0; column < g.side; ++column) columnPosition[column] = g.columnPosition(column);
+  }
+
+  // Fills rows rowBegin .. rowEnd-1 of the five next maps and their mean into `out` (the light volume layer).
+  // rowScratch holds, for each light, up to scratchRows map rows of row results along x; sampleScratch two rows
+  // of five lights' sample elements; positionScratch three rows of positions.
+  void band(const float* previous, float* next, float* out, int layerIndex, int rowBegin, int rowEnd, float* rowScratch,
+            int scratchRows, ptrdiff_t* sampleScratch, float* positionScratch) const {
+    const int side = g.side, last = side - 1;
+    const size_t mapSize = static_cast<size_t>(side) * side;
+    const float depth = g.layerDepth(layerIndex);
+    // The previous rows this band reads, per light; each row result along x serves every cell that reads it.
+    int low[5], high[5];
+    bool shared[5];
+    for (int l = 0; l < 5; ++l) {
+      low[l] = side;
+      high[l] = -1;
+      for (int row = rowBegin; row < rowEnd; ++row) {
+        const int yi = rowSource[l][row].index;
+        if (0 < yi && yi < last) {
+          low[l] = std::min(low[l], yi - 1);
+          high[l] = std::max(high[l], std::min(yi + 2, last));
+        }
+      }
+      shared[l] = high[l] >= low[l] && high[l] - low[l] + 1 <= scratchRows;
+      if (!shared[l]) continue;
+      const float* map = previous + mapSize * l;
+      const SourcePosition* columns = columnSource[l].data();
+      for (int r = low[l]; r <= high[l]; ++r) {
+        const float* mapRow = map + static_cast<size_t>(side) * r;
+        float* results = rowScratch + static_cast<size_t>(side) * (scratchRows * l + r - low[l]);
+        for (int column = 0; column < side; ++column) {
+          const int xi = columns[column].index;
+          if (0 < xi && xi < last) results[column] = lightRowCubic(mapRow, side, xi, columns[column].fraction);
+        }
+      }
+    }
+    // The volume reads are scattered over a plane through the volume; the elements of the next row are
+    // found (and fetched) while the current row is worked on.
+    const size_t rowSamples = static_cast<size_t>(5) * side;
+    auto findSamples = [&](int row, ptrdiff_t* elements) {
+      const float v = g.rowPosition(row);
+      float* xs = positionScratch;
+      float* ys = xs + side;
+      float* zs = ys + side;
+      for (int l = 0; l < 5; ++l) {
+        const float lightU = 5.0f * lightX[l];
+        const float lightV = v + 5.0f * lightY[l];
+        // Positions first, in a loop the compiler can run on several columns at once.
+        for (int column = 0; column < side; ++column) {
+          const Point3 p = g.rotation.map(columnPosition[column] + lightU, lightV, depth, g.halfX, g.halfY, g.halfZ);
+          xs[column] = p.x;
+          ys[column] = p.y;
+          zs[column] = p.z;
+        }
+        for (int column = 0; column < side; ++column) {
+          const ptrdiff_t element = g.nearestElement(Point3{xs[column], ys[column], zs[column]}, &below);
+          elements[side * l + column] = element;
+          if (element >= 0) __builtin_prefetch(g.volume + element);
+        }
+      }
+    };
+    if (rowBegin < rowEnd) findSamples(rowBegin, sampleScratch);
+    for (int row = rowBegin; row < rowEnd; ++row) {
+      const ptrdiff_t* elements = sampleScratch + rowSamples * ((row - rowBegin) & 1);
+      if (row + 1 < rowEnd) findSamples(row + 1, sampleScratch + rowSamples * ((row + 1 - rowBegin) & 1));
+      for (int l = 0; l < 5; ++l) {
+        const float* map = previous + mapSize * l;
+        const SourcePosition* columns = columnSource[l].data();
+        const SourcePosition source = rowSource[l][row];
+        const bool rowInside = 0 < source.index && source.index < last;
+        const float* r0 = nullptr;
+        const float* r1 = nullptr;
+        const float* r2 = nullptr;
+        const float* r3 = nullptr;
+        if (rowInside && shared[l]) {
+          auto resultsOf = [&](int k) {
+            return rowScratch +
+                   static_cast<size_t>(side) * (scratchRows * l + std::min(source.index - 1 + k, last) - low[l]);
+          };
+          r0 = resultsOf(0);
+          r1 = resultsOf(1);
+          r2 = resultsOf(2);
+          r3 = resultsOf(3);
+        }
+        const ptrdiff_t* lightElements = elements + side * l;
+        float* cells = next + mapSize * l + static_cast<size_t>(side) * row;
+        for (int column = 0; column < side; ++column) {
+          float t = 1.0f;
+          const int xi = columns[column].index;
+          if (rowInside && 0 < xi && xi < last)
+            t = shared[l] ? lightColumnCubic(r0[column], r1[column], r2[column], r3[column], source.fraction)
+                          : lightcubic(map, side, xi, columns[column].fraction, source.index, source.fraction);
+          if (t > kDarkLimit && lightElements[column] >= 0) {
+            const float alpha = g.opacityOf(g.volume[lightElements[column]]);
+            if (alpha > 0.0f) t = (1.0f - alpha) * t;
+          }
+          cells[column] = t;
+        }
+      }
+    }
+    meanOfLights(next, out, static_cast<size_t>(side) * rowBegin, static_cast<size_t>(side) * rowEnd);
+  }
+
+  // lightavg5 over the cells first .. end-1.
+  void meanOfLights(const float* next, float* out, size_t first, size_t end) const {
+    const size_t mapSize = static_cast<size_t>(g.side) * g.side;
+    for (size_t cell = first; cell < end; ++cell) {
+      float sum = next[cell];
+      for (int l = 1; l < 5; ++l) sum += next[mapSize * l + cell];
+      out[cell] = 0.2f * sum;
+    }
+  }
+};
+
+}  // namespace
+
+void buildLightVolume(const LightSweepArguments& a) {
+  // The old volume goes first: it belongs to a picture that was never rendered, and its memory is needed.
+  releaseLightVolume();
+  if (a.side < 2 || a.workers <= 0) return;
+  std::unique_ptr<LightVolume> lightVolume = LightVolume::allocate(a.side);
+  LayerMaps maps;
+  if (!lightVolume || !maps.allocate(a.side, 5)) return;
+  const int band = a.side / a.workers;
+  // Row results along x for each worker's band and the few rows around it.
+  const int scratchRows = std::min(a.side, band + 5);
+  const size_t rowScratchSize = static_cast<size_t>(5) * scratchRows * a.side;
+  const size_t sampleScratchSize = static_cast<size_t>(2) * 5 * a.side;
+  std::unique_ptr<float[]> rowScratch;
+  std::unique_ptr<ptrdiff_t[]> sampleScratch;
+  std::unique_ptr<float[]> positionScratch;
+  const size_t positionScratchSize = static_cast<size_t>(3) * a.side;
+  if (band > 0) {
+    rowScratch.reset(new (std::nothrow) float[a.workers * rowScratchSize]);
+    sampleScratch.reset(new (std::nothrow) ptrdiff_t[a.workers * sampleScratchSize]);
+    positionScratch.reset(new (std::nothrow) float[a.workers * positionScratchSize]);
+    if (!rowScratch || !sampleScratch || !positionScratch) return;
+  }
+
+  const SweepGeometry g(a.volume, a.nx, a.ny, a.nz, a.low, a.high, a.a1, a.a2, a.a3, a.side, a.view[100], a.view[101],
+                        a.view[102]);
+  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
+  const FiveLightSweep sweep(g, emptySpace, a.view);
+  const size_t side = static_cast<size_t>(a.side);
+  for (int layerIndex = 0; layerIndex < kLightLayers; ++layerIndex) {
+    const float* previous = maps.previous.get();
+    float* next = maps.next.get();
+    float* out = lightVolume->layer(layerIndex);
+    // Each layer reads the whole previous layer, so the workers of one layer all finish before the next.
+    if (band > 0)
+      kestrave::fanOut(a.workers, [&](int worker) {
+        sweep.band(previous, next, out, layerIndex, worker * band, (worker + 1) * band,
+                   rowScratch.get() + worker * rowScratchSize, scratchRows,
+                   sampleScratch.get() + worker * sampleScratchSize,
+                   positionScratch.get() + worker * positionScratchSize);
+      });
+    // Rows no worker owns keep the full light they started with.
+    sweep.meanOfLights(next, out, side * band * a.workers, side * side);
+    // Rows outside the bands are never written in either set, so exchanging the sets equals copying.
+    std::swap(maps.previous, maps.next);
+  }
+  keepLightVolume(std::move(lightVolume));
+}
+
+void previewLightSweep(const LightPreviewArguments& a) {
+  constexpr int kShownLayer = 128;
+  LayerMaps maps;
+  if (!maps.allocate(kPreviewSide, 1)) return;
+  const SweepGeometry g(a.volume, a.nx, a.ny, a.nz, a.low, a.high, a.a1, a.a2, a.a3, kPreviewSide, 1.0f, 0.0f, 0.0f);
+  // Layers after the shown one cannot change it.
+  for (int layerIndex = 0; layerIndex <= kShownLayer; ++layerIndex) {
+    const float depth = g.layerDepth(layerIndex);
+    const float* previous = maps.previous.get();
+    float* next = maps.next.get();
+    for (int row = 0; row < kPreviewSide; ++row) {
+      const float v = g.rowPosition(row);
+      for (int column = 0; column < kPreviewSide; ++column)
+        next[row * kPreviewSide + column] =
+            g.cell(previous, row, column, g.columnPosition(column), v, depth, a.lightX, a.lightY);
+    }
+    std::swap(maps.previous, maps.next);
+  }
+  writePreview(a.picture, a.stride, maps.previous.get());
+}
+
+void previewLightTransmittance(const LightPreviewArguments& a) {
+  constexpr int kShownLayer = 255;
+  std::unique_ptr<float[]> shown(new (std::nothrow) float[kPreviewSide * kPreviewSide]);
+  if (!shown) return;
+  const SweepGeometry g(a.volume, a.nx, a.ny, a.nz, a.low, a.high, a.a1, a.a2, a.a3, kPreviewSide, 1.0f, 0.0f, 0.0f);
+  // Only the shown layer is marched; the others do not reach the picture.
+  for (int row = 0; row < kPreviewSide; ++row) {
+    const float v = g.rowPosition(row);
+    for (int column = 0; column < kPreviewSide; ++column) {
+      const float u = g.columnPosition(column);
+      float t = 1.0f;
+      for (int step = 0; step < kShownLayer; ++step) {
+        const float reach = static_cast<float>(2 * (kShownLayer - step) + 5);
+        const float alpha = g.nearestOpacity(u + reach * a.lightX, v + reach * a.lightY, g.layerDepth(step));
+        if (alpha > 0.0f) t = t * (1.0f - alpha);
+        if (t < kDarkLimit) break;
+      }
+      shown[row * kPreviewSide + column] = t;
+    }
+  }
+  writePreview(a.picture, a.stride, shown.get());
+}
+
+}  // namespace lumra

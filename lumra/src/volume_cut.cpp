@@ -1,0 +1,175 @@
+#include "volume_cut.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "kestrave/worker_fan_out.h"
+#include "trilinear.h"
+#include "view_rotation.h"
+
+namespace lumra {
+namespace {
+
+constexpr int kMapRows = 768;  // rows of the depth map, v = row - 384
+constexpr int kMapRowCentre = 384;
+constexpr int kMapSlabs = 7;  // depths n - 3 .. n + 3
+constexpr int kCutWorkers = 4;
+
+// The resampled slabs around the cut depth; exists only during a cut3dexec call.
+std::unique_ptr<float[]> cutDepthMap;
+
+// Frees the depth map when the call ends, however it ends.
+struct DepthMapRelease {
+  ~DepthMapRelease() { cutDepthMap.reset(); }
+};
+
+// View coordinates of volume samples, each from the inverse of the view rotation. The per-row and
+// per-column products are the ones the direct formula forms, taken once.
+class SampleToView {
+ public:
+  struct Row {
+    float zSin3, zCos3, yCos2, ySin2;
+  };
+
+  SampleToView(const ViewRotation& rotation, int32_t nx, int32_t ny, int32_t nz)
+      : r_(rotation), halfY_(ny * 0.5f), halfZ_(nz * 0.5f), xCos3_(nx), xSin3_(nx) {
+    const float halfX = nx * 0.5f;
+    for (int x = 0; x < nx; ++x) {
+      const float xc = static_cast<float>(x) - halfX;
+      xCos3_[x] = xc * r_.c3;
+      xSin3_[x] = xc * r_.s3;
+    }
+  }
+
+  Row row(int y, int z) const {
+    const float yc = static_cast<float>(y) - halfY_;
+    const float zc = static_cast<float>(z) - halfZ_;
+    return {zc * r_.s3, zc * r_.c3, yc * r_.c2, yc * r_.s2};
+  }
+
+  // P = xc c3 - zc s3, W' = xc s3 + zc c3; M = yc c2 - W' s2, v = yc s2 + W' c2; u = P c1 - M s1,
+  // i = P s1 + M c1.
+  void at(const Row& row, int x, float& u, float& v, float& i) const {
+    const float p = xCos3_[x] - row.zSin3;
+    const float w = xSin3_[x] + row.zCos3;
+    const float m = row.yCos2 - w * r_.s2;
+    v = row.ySin2 + w * r_.c2;
+    u = p * r_.c1 - m * r_.s1;
+    i = p * r_.s1 + m * r_.c1;
+  }
+
+ private:
+  ViewRotation r_;
+  float halfY_, halfZ_;
+  std::vector<float> xCos3_, xSin3_;
+};
+
+// floor(p) (truncation) lies in 0 .. limit - 1.
+inline bool cellInside(float p, int32_t limit) {
+  return p > -1.0f && p < static_cast<float>(limit);
+}
+
+// Slab q at depth n - 3 + q: the volume resampled on the view plane, blended towards air in front.
+void buildDepthMap(float* map, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, const ViewRotation& rotation,
+                   int32_t depth) {
+  const float halfX = nx * 0.5f, halfY = ny * 0.5f, halfZ = nz * 0.5f;
+  for (int q = 0; q < kMapSlabs; ++q) {
+    const float weight = q <= 2 ? 0.0f : (q == 3 ? 0.5f : 1.0f);
+    const float d = static_cast<float>(depth - 3 + q);
+    for (int r = 0; r < kMapRows; ++r) {
+      const float v = static_cast<float>(r - kMapRowCentre);
+      float* out = map + static_cast<size_t>(nx) * (r + static_cast<size_t>(kMapRows) * q);
+      for (int c = 0; c < nx; ++c) {
+        const Point3 p = rotation.map(static_cast<float>(c) - halfX, v, d, halfX, halfY, halfZ);
+        if (!(cellInside(p.x, nx - 1) && cellInside(p.y, ny - 1) && cellInside(p.z, nz - 1))) continue;
+        const float s = trilin16(volume, nx, ny, p.x, p.y, p.z);
+        out[c] = weight * s - (1.0f - weight) * 1000.0f;
+      }
+    }
+  }
+}
+
+// Trilinear lookup in the depth map; the caller keeps every index inside.
+inline float trilinf(const float* map, int32_t width, int32_t height, float x, float y, float z) {
+  const int ix = static_cast<int>(x), iy = static_cast<int>(y), iz = static_cast<int>(z);
+  const float fx = x - static_cast<float>(ix), fy = y - static_cast<float>(iy), fz = z - static_cast<float>(iz);
+  const ptrdiff_t row = width;
+  const ptrdiff_t slab = static_cast<ptrdiff_t>(width) * height;
+  const float* p = map + ix + row * iy + slab * iz;
+  return blendCorners(p[0], p[1], p[row], p[row + 1], p[slab], p[slab + 1], p[slab + row], p[slab + row + 1], fx, fy,
+                      fz);
+}
+
+// Rounded half up, truncated toward zero, stored as a 16-bit value.
+inline int16_t roundedSample(float value) {
+  const float shifted = value + 0.5f;
+  if (!(shifted > -2147483648.0f && shifted < 2147483648.0f)) return kAir;
+  return static_cast<int16_t>(static_cast<int>(shifted));
+}
+
+}  // namespace
+
+void cutRectangle(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3, float uMin,
+                  float vMin, float uMax, float vMax) {
+  if (nx <= 0 || ny <= 0 || nz <= 0) return;
+  const SampleToView view(ViewRotation(a1, a2, a3), nx, ny, nz);
+  for (int z = 0; z < nz; ++z)
+    for (int y = 0; y < ny; ++y) {
+      const SampleToView::Row line = view.row(y, z);
+      int16_t* row = volume + static_cast<size_t>(nx) * (y + static_cast<size_t>(ny) * z);
+      for (int x = 0; x < nx; ++x) {
+        float u, v, i;
+        view.at(line, x, u, v, i);
+        if (uMin <= u && u <= uMax && vMin <= v && v <= vMax) row[x] = kAir;
+      }
+    }
+}
+
+void cutAtDepth(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3, int32_t depth) {
+  if (nx <= 0 || ny <= 0 || nz <= 0) return;
+  const size_t mapCount = static_cast<size_t>(nx) * kMapRows * kMapSlabs;
+  const DepthMapRelease release;
+  cutDepthMap.reset(new (std::nothrow) float[mapCount]());
+  if (!cutDepthMap) return;
+  const ViewRotation rotation(a1, a2, a3);
+  buildDepthMap(cutDepthMap.get(), volume, nx, ny, nz, rotation, depth);
+
+  const float* map = cutDepthMap.get();
+  const float front = static_cast<float>(depth - 3);
+  const float halfX = nx * 0.5f;
+  const SampleToView view(rotation, nx, ny, nz);
+  const int band = ny / kCutWorkers;
+  kestrave::fanOut(kCutWorkers, [&](int worker) {
+    const int yBegin = worker * band;
+    const int yEnd = worker == kCutWorkers - 1 ? ny : yBegin + band;
+    for (int z = 0; z < nz; ++z)
+      for (int y = yBegin; y < yEnd; ++y) {
+        const SampleToView::Row line = view.row(y, z);
+        int16_t* row = volume + static_cast<size_t>(nx) * (y + static_cast<size_t>(ny) * z);
+        for (int x = 0; x < nx; ++x) {
+          float u, v, i;
+          view.at(line, x, u, v, i);
+          const float t = i - front;
+          if (t <= -1.0f) {  // floor(t) < 0: in front of the cut
+            row[x] = kAir;
+          } else if (t < 6.0f) {  // floor(t) 0 .. 5: the fading slabs
+            const float mc = u + halfX;
+            const float mr = v + static_cast<float>(kMapRowCentre);
+            if (cellInside(mc, nx - 1) && cellInside(mr, kMapRows - 1))
+              row[x] = roundedSample(trilinf(map, nx, kMapRows, mc, mr, t));
+          }
+        }
+      }
+  });
+}
+
+void restoreVolume(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz) {
+  if (nx <= 0 || ny <= 0 || nz <= 0) return;
+  std::memmove(dst, src, static_cast<size_t>(nx) * ny * nz * sizeof(int16_t));
+}
+
+}  // namespace lumra
