@@ -20,6 +20,8 @@
 #include "frame/library_exports.h"
 #include "frame/operator_dialogs.h"
 #include "frame/program_state.h"
+#include "import/gui/import_commands.h"
+#include "series/gui/series_commands.h"
 
 class QGroupBox;
 
@@ -54,6 +56,8 @@ class MainWindow : public QWidget {
   display::DisplayCommands& displayCommands() { return *displayCommands_; }
   display::PictureView& picture() { return *picture_; }
   display::ComparisonWindow& comparisonWindow() { return *comparisonWindow_; }
+  series::SeriesCommands& seriesCommands() { return *seriesCommands_; }
+  import::ImportCommands& importCommands() { return *importCommands_; }
 
   // Places the region outline and its handles from the region rectangle.
   void placeRegionShapes();
@@ -74,6 +78,7 @@ class MainWindow : public QWidget {
   QGroupBox* createCutGroup();
   QWidget* createPictureArea();
   void createDisplayCommands();
+  void createCatalogueCommands();
 
   QPushButton* button(const char* name, const char* caption);
   QCheckBox* checkBox(const char* name, const char* caption);
@@ -99,6 +104,8 @@ class MainWindow : public QWidget {
   QRadioButton* sortOptions_[4] = {};         // OP1(0..3)
 
   std::unique_ptr<display::DisplayCommands> displayCommands_;
+  std::unique_ptr<series::SeriesCommands> seriesCommands_;
+  std::unique_ptr<import::ImportCommands> importCommands_;
   display::ComparisonWindow* comparisonWindow_ = nullptr;
 };
 
