@@ -2,11 +2,16 @@
 
 #include <QApplication>
 
+#include <clocale>
+
 #include "frame/gui/main_window.h"
 #include "frame/gui/qt_operator_dialogs.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // Qt takes the locale from the environment; numbers in files and typed by the operator are
+  // always read and written with a '.' decimal point.
+  std::setlocale(LC_NUMERIC, "C");
   std::string folder = QCoreApplication::applicationDirPath().toLocal8Bit().toStdString() + "/";
 
   kestrave::frame::QtOperatorDialogs dialogs;

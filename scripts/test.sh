@@ -14,4 +14,7 @@ jobs=$(nproc)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$root/build-sanitize" && ctest --output-on-failure --parallel "$jobs")
+
+# DICOM reader fuzzing: libFuzzer under ASan + UBSan for a bounded time.
+"$root/scripts/fuzz-dicom.sh" 60
 echo "all tests passed"

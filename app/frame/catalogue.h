@@ -31,6 +31,7 @@ struct CatalogueEntry {
   int32_t fileNumber = 0;     // STONUM(fileName)
   int32_t patientNumber = 0;  // STONUM(patientName)
   int32_t kernelNumber = 0;   // STONUM(kernel)
+  bool bigEndianPixels = false;  // pixel data stored big-endian (a file dropped on the window)
 };
 
 // Entries 0 .. count - 1 are valid; the rest are ignored.

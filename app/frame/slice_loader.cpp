@@ -15,19 +15,21 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Reads `count` little-endian 16-bit values at `offset`; false unless all are there.
-bool readSamples(const std::string& path, long offset, int16_t* destination, size_t count) {
+// Reads `count` 16-bit values at `offset` (little-endian unless bigEndian); false unless all are there.
+bool readSamples(const std::string& path, long offset, int16_t* destination, size_t count, bool bigEndian = false) {
   if (offset < 0) return false;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return false;
   if (std::fseek(file.get(), offset, SEEK_SET) != 0) return false;
   if (std::fread(destination, sizeof(int16_t), count, file.get()) != count) return false;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  bigEndian = !bigEndian;
+#endif
+  if (!bigEndian) return true;
   for (size_t i = 0; i < count; ++i) {
     uint16_t raw = static_cast<uint16_t>(destination[i]);
     destination[i] = static_cast<int16_t>(static_cast<uint16_t>((raw >> 8) | (raw << 8)));
   }
-#endif
   return true;
 }
 
@@ -78,7 +80,7 @@ SliceLoadResult LoadCatalogueSliceInto(ProgramState& state, int index, SliceBuff
     switch (entry.matrixSize) {
       case 512: {
         auto incoming = std::make_unique<SliceBuffer>();
-        if (!readSamples(entry.filePath, entry.pixelDataOffset, incoming->data(), kSliceSamples)) {
+        if (!readSamples(entry.filePath, entry.pixelDataOffset, incoming->data(), kSliceSamples, entry.bigEndianPixels)) {
           return {SliceLoadResult::Outcome::Unreadable, entry.filePath};
         }
         destination = *incoming;
@@ -86,14 +88,14 @@ SliceLoadResult LoadCatalogueSliceInto(ProgramState& state, int index, SliceBuff
       }
       case 1024:
         if (!readSamples(entry.filePath, entry.pixelDataOffset, state.stagingBuffer1024.data(),
-                         state.stagingBuffer1024.size())) {
+                         state.stagingBuffer1024.size(), entry.bigEndianPixels)) {
           return {SliceLoadResult::Outcome::Unreadable, entry.filePath};
         }
         cropCentre(state.stagingBuffer1024.data(), 1024, destination.data());
         break;
       case 768:
         if (!readSamples(entry.filePath, entry.pixelDataOffset, state.stagingBuffer768.data(),
-                         state.stagingBuffer768.size())) {
+                         state.stagingBuffer768.size(), entry.bigEndianPixels)) {
           return {SliceLoadResult::Outcome::Unreadable, entry.filePath};
         }
         cropCentre(state.stagingBuffer768.data(), 768, destination.data());

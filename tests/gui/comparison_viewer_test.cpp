@@ -312,6 +312,23 @@ class ComparisonViewerTest : public QObject {
     QCOMPARE(viewer().settings().compareIndex, int16_t{0});
   }
 
+  void followsRawImportAndClear() {
+    for (const char* name : {"a.raw", "b.raw", "c.raw"})
+      program->folder.writeSamples(name, std::vector<int16_t>(512 * 512, 5));
+    program->dialogs.fileAnswers = {program->folder.file("a.raw")};
+    program->dialogs.inputAnswers = {program->folder.folder(), std::string("0.5"), std::string("1")};
+    program->window->importCommands().RAWRD();
+    QCOMPARE(program->state().imageCatalogue.count, int16_t{3});
+    QCOMPARE(viewerWindow().scroll().maximum(), 2);
+    openViewer();
+    viewerWindow().scroll().setValue(2);
+    program->dialogs.inputAnswers = {std::string("0")};
+    program->window->seriesCommands().CLRIMG();
+    QCOMPARE(viewerWindow().scroll().maximum(), 0);
+    QCOMPARE(viewerWindow().number().text(), QStringLiteral("0"));
+    QCOMPARE(viewer().settings().compareIndex, int16_t{0});
+  }
+
   void closingTheMainWindowUnloadsTheViewer() {
     openViewer();
     QPointer<ComparisonWindow> window = &viewerWindow();

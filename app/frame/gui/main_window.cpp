@@ -51,6 +51,7 @@ MainWindow::MainWindow(ProgramServices services, QWidget* parent)
   layout->addLayout(right);
   createDisplayCommands();
   createRegionAndViewerCommands();
+  createCatalogueCommands();
   setFixedSize(sizeHint());
 }
 
@@ -145,7 +146,6 @@ QGroupBox* MainWindow::createImportGroup() {
   auto* group = new QGroupBox(QStringLiteral("Import"));
   auto* layout = new QHBoxLayout(group);
   for (QPushButton* control : {button("DSORT", "Read"), button("Command3", "1-File"), button("RAWRD", "RawRead")}) {
-    awaitingHandler(control);
     layout->addWidget(control);
   }
   layout->addStretch(1);
@@ -161,7 +161,6 @@ QGroupBox* MainWindow::createSeriesGroup() {
   QCheckBox* series = checkBox("SRSORTCK", "Series");
   QCheckBox* order = checkBox("ORDER", "Order");
   series->setChecked(true);
-  for (QWidget* control : std::initializer_list<QWidget*>{previous, next, clear, order}) awaitingHandler(control);
 
   auto* sortFrame = new QGroupBox(QStringLiteral("Sort"));
   sortFrame->setObjectName(QStringLiteral("FR1"));
@@ -360,6 +359,44 @@ void MainWindow::createRegionAndViewerCommands() {
   display::ComparisonViewer* viewer = comparisonViewer_;
   connect(findChild<QPushButton*>(QStringLiteral("DUALBTN")), &QPushButton::clicked, this,
           [viewer] { viewer->DUALBTN(); });
+}
+
+void MainWindow::createCatalogueCommands() {
+  series::SeriesControls seriesControls;
+  seriesControls.window = this;
+  seriesControls.imageScroll = imageScroll_;
+  seriesControls.imageNumber = imageNumber_;
+  for (int i = 0; i < 4; ++i) seriesControls.sortOptions[static_cast<size_t>(i)] = sortOptions_[i];
+  seriesControls.series = findChild<QCheckBox*>(QStringLiteral("SRSORTCK"));
+  seriesControls.order = findChild<QCheckBox*>(QStringLiteral("ORDER"));
+  seriesControls.catalogueBusy = [this] { return importCommands_ && importCommands_->importRunning(); };
+  display::ComparisonViewer* viewer = comparisonViewer_;
+  seriesControls.comparisonRangeFollows = [viewer](int count) { viewer->followCatalogueRange(count); };
+  seriesControls.comparisonReset = [viewer] { viewer->clearResetIndex(); };
+  seriesCommands_ =
+      std::make_unique<series::SeriesCommands>(*state_, *services_.dialogs, *displayCommands_, seriesControls);
+
+  import::ImportControls importControls;
+  importControls.window = this;
+  importControls.picture = picture_;
+  importControls.imageScroll = imageScroll_;
+  importControls.setRegionShapesVisible = [this](bool visible) { setRegionShapesVisible(visible); };
+  importControls.comparisonRangeFollows = [viewer](int count) { viewer->followCatalogueRange(count); };
+  importCommands_ = std::make_unique<import::ImportCommands>(*state_, *services_.dialogs, *displayCommands_,
+                                                             *seriesCommands_, importControls);
+
+  series::SeriesCommands* sorting = seriesCommands_.get();
+  import::ImportCommands* imports = importCommands_.get();
+  auto onClick = [this](const char* name, auto handler) {
+    connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this, handler);
+  };
+  onClick("DSORT", [imports] { imports->DSORT(); });
+  onClick("Command3", [imports] { imports->Command3(); });
+  onClick("RAWRD", [imports] { imports->RAWRD(); });
+  onClick("NXTSR", [sorting] { sorting->NXTSR(); });
+  onClick("PRVSR", [sorting] { sorting->PRVSR(); });
+  onClick("CLRIMG", [sorting] { sorting->CLRIMG(); });
+  connect(seriesControls.order, &QCheckBox::clicked, this, [sorting] { sorting->ORDERClicked(); });
 }
 
 // --- start-up and end ------------------------------------------------------------------

@@ -23,6 +23,8 @@
 #include "frame/operator_dialogs.h"
 #include "frame/program_state.h"
 #include "measure/gui/region_commands.h"
+#include "import/gui/import_commands.h"
+#include "series/gui/series_commands.h"
 
 class QGroupBox;
 
@@ -60,6 +62,8 @@ class MainWindow : public QWidget {
   display::ComparisonViewer& comparisonViewer() { return *comparisonViewer_; }
   measure::RegionCommands& regionCommands() { return *regionCommands_; }
   display::SliceViewInput& sliceInput() { return *sliceInput_; }
+  series::SeriesCommands& seriesCommands() { return *seriesCommands_; }
+  import::ImportCommands& importCommands() { return *importCommands_; }
 
   // Places the region outline and its handles from the region rectangle.
   void placeRegionShapes();
@@ -81,6 +85,7 @@ class MainWindow : public QWidget {
   QWidget* createPictureArea();
   void createDisplayCommands();
   void createRegionAndViewerCommands();
+  void createCatalogueCommands();
 
   QPushButton* button(const char* name, const char* caption);
   QCheckBox* checkBox(const char* name, const char* caption);
@@ -109,6 +114,8 @@ class MainWindow : public QWidget {
   std::unique_ptr<measure::RegionCommands> regionCommands_;
   display::SliceViewInput* sliceInput_ = nullptr;
   display::ComparisonViewer* comparisonViewer_ = nullptr;
+  std::unique_ptr<series::SeriesCommands> seriesCommands_;
+  std::unique_ptr<import::ImportCommands> importCommands_;
 };
 
 }  // namespace kestrave::frame

@@ -1,0 +1,134 @@
+#include "import/catalogue_import.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "frame/number_conventions.h"
+#include "import/folder_listing.h"
+
+namespace kestrave::import {
+namespace {
+
+bool isAccepted(TransferSyntaxKind kind, bool acceptBigEndian) {
+  return kind == TransferSyntaxKind::ImplicitLittleEndian || kind == TransferSyntaxKind::ExplicitLittleEndian ||
+         (acceptBigEndian && kind == TransferSyntaxKind::ExplicitBigEndian);
+}
+
+// Size of a regular file, or -1.
+int64_t regularFileSize(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  return status.st_size;
+}
+
+std::string countCaption(int count, const std::string& name) {
+  return frame::writeSignedBlank(count) + " " + name;
+}
+
+}  // namespace
+
+frame::CatalogueEntry entryFromHeader(const ParsedHeader& header, const std::string& fileName,
+                                      TransferSyntaxKind kind) {
+  frame::CatalogueEntry entry;
+  entry.fileName = fileName;
+  entry.filePath = header.filePath;
+  entry.patientName = header.patientName;
+  entry.kernel = header.kernel;
+  entry.slicePosition = header.slicePosition;
+  entry.seriesNumber = header.seriesNumber;
+  entry.pixelDataOffset = header.pixelDataOffset;
+  entry.rescaleIntercept = header.rescaleIntercept;
+  entry.sliceThickness = header.sliceThickness;
+  entry.dfov = header.dfov;
+  entry.exposureTime = header.exposureTime;
+  entry.matrixSize = header.columns;
+  entry.exposure = header.exposure;
+  entry.tubeCurrent = header.tubeCurrent;
+  entry.ctdiVol = header.ctdiVol;
+  entry.kv = header.kv;
+  entry.fileNumber = frame::STONUM(fileName);
+  entry.patientNumber = frame::STONUM(header.patientName);
+  entry.kernelNumber = frame::STONUM(header.kernel);
+  entry.bigEndianPixels = kind == TransferSyntaxKind::ExplicitBigEndian;
+  return entry;
+}
+
+frame::CatalogueEntry rawSliceEntry(const std::string& fileName, const std::string& filePath, int k, float increment,
+                                    float dfov) {
+  frame::CatalogueEntry entry;
+  entry.fileName = fileName;
+  entry.filePath = filePath;
+  entry.pixelDataOffset = 0;
+  entry.matrixSize = 512;
+  entry.slicePosition = static_cast<float>(k) * increment;
+  entry.sliceThickness = increment;
+  entry.dfov = dfov;
+  entry.seriesNumber = 1;
+  entry.kernel = "na";
+  entry.fileNumber = frame::STONUM(fileName);
+  return entry;
+}
+
+TransferSyntaxKind parseIntoState(frame::ProgramState& state, DicomReader& reader, const std::string& path) {
+  reader.header().filePath = path;
+  const TransferSyntaxKind kind = reader.DCMANA();
+  if (kind != TransferSyntaxKind::Unrecognised) {
+    state.pixelOffset = reader.header().rescaleIntercept;
+    state.pixelSpacing = reader.header().pixelSpacing;
+    state.dfov = reader.header().dfov;
+  }
+  return kind;
+}
+
+bool appendParsed(frame::ProgramState& state, const DicomReader& reader, const std::string& fileName,
+                  bool acceptBigEndian) {
+  if (!isAccepted(reader.kind(), acceptBigEndian)) return false;
+  return state.imageCatalogue.append(entryFromHeader(reader.header(), fileName, reader.kind()));
+}
+
+int importDicomFolder(frame::ProgramState& state, DicomReader& reader, const ImportProgress& progress) {
+  const int start = state.imageCatalogue.count;
+  for (const std::string& name : listFolder(state.importFolder, "*.*")) {
+    if (state.imageCatalogue.count >= frame::kCatalogueCapacity) break;
+    state.importFileName = name;
+    parseIntoState(state, reader, state.importFolder + name);
+    if (appendParsed(state, reader, name, false) && progress.caption) {
+      progress.caption(countCaption(state.imageCatalogue.count, name));
+    }
+    if (progress.yield) progress.yield();
+  }
+  return start;
+}
+
+int importRawFolder(frame::ProgramState& state, float increment, float dfov, const ImportProgress& progress) {
+  const int start = state.imageCatalogue.count;
+  int k = 0;
+  for (const std::string& name : listFolder(state.importFolder, "*.raw")) {
+    if (state.imageCatalogue.count >= frame::kCatalogueCapacity) break;
+    state.importFileName = name;
+    const std::string path = state.importFolder + name;
+    const int64_t size = regularFileSize(path);
+    if (size >= 0 && size < kRawSliceSizeLimit) {
+      state.imageCatalogue.append(rawSliceEntry(name, path, k, increment, dfov));
+    }
+    if (progress.caption) progress.caption(countCaption(state.imageCatalogue.count, name));
+    ++k;
+    if (progress.yield) progress.yield();
+  }
+  return start;
+}
+
+int importDroppedFiles(frame::ProgramState& state, DicomReader& reader, const std::vector<std::string>& paths,
+                       const ImportProgress& progress) {
+  const int start = state.imageCatalogue.count;
+  const size_t taken = std::min(paths.size(), static_cast<size_t>(kMaximumDroppedFiles));
+  for (size_t i = 0; i < taken && state.imageCatalogue.count < frame::kCatalogueCapacity; ++i) {
+    if (progress.caption) progress.caption(paths[i]);
+    parseIntoState(state, reader, paths[i]);
+    appendParsed(state, reader, fileNameOf(paths[i]), false);
+  }
+  return start;
+}
+
+}  // namespace kestrave::import

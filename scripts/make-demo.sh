@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Writes the demo data once into BUILD/demo of a configured build folder: make-demo.sh [BUILD=build]
+#   study/      two DICOM series of 512 x 512 phantom slices (explicit and implicit VR little endian)
+#   bigendian/  one slice in explicit VR big endian (drop it on the window)
+#   raw/        the first series as headerless raw slices (RawRead)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+cmake --build "$build" --target demo
+echo "demo data in $build/demo: study/ (Read), raw/ (RawRead), bigendian/ (drop on the window)"
