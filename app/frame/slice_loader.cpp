@@ -57,6 +57,10 @@ long scratchSlotOffset(int slot) {
 }
 
 SliceLoadResult LoadCatalogueSlice(ProgramState& state, int index) {
+  return LoadCatalogueSliceInto(state, index, state.sliceBuffer, state.pixelOffset);
+}
+
+SliceLoadResult LoadCatalogueSliceInto(ProgramState& state, int index, SliceBuffer& destination, int16_t& offset) {
   SliceLoadResult result;
   if (index < 0 || index >= kCatalogueCapacity) return result;
   const CatalogueEntry& entry = state.imageCatalogue.entries[static_cast<size_t>(index)];
@@ -70,7 +74,7 @@ SliceLoadResult LoadCatalogueSlice(ProgramState& state, int index) {
         !readSamples(state.scratchFilePath(), scratchSlotOffset(slot), incoming->data(), kSliceSamples)) {
       return {SliceLoadResult::Outcome::Unreadable, state.scratchFilePath()};
     }
-    state.sliceBuffer = *incoming;
+    destination = *incoming;
     result.outcome = SliceLoadResult::Outcome::Loaded;
   } else {
     switch (entry.matrixSize) {
@@ -79,7 +83,7 @@ SliceLoadResult LoadCatalogueSlice(ProgramState& state, int index) {
         if (!readSamples(entry.filePath, entry.pixelDataOffset, incoming->data(), kSliceSamples, entry.bigEndianPixels)) {
           return {SliceLoadResult::Outcome::Unreadable, entry.filePath};
         }
-        state.sliceBuffer = *incoming;
+        destination = *incoming;
         break;
       }
       case 1024:
@@ -87,23 +91,23 @@ SliceLoadResult LoadCatalogueSlice(ProgramState& state, int index) {
                          state.stagingBuffer1024.size(), entry.bigEndianPixels)) {
           return {SliceLoadResult::Outcome::Unreadable, entry.filePath};
         }
-        CropCentre1024(state);
+        cropCentre(state.stagingBuffer1024.data(), 1024, destination.data());
         break;
       case 768:
         if (!readSamples(entry.filePath, entry.pixelDataOffset, state.stagingBuffer768.data(),
                          state.stagingBuffer768.size(), entry.bigEndianPixels)) {
           return {SliceLoadResult::Outcome::Unreadable, entry.filePath};
         }
-        CropCentre768(state);
+        cropCentre(state.stagingBuffer768.data(), 768, destination.data());
         break;
       default:
         result.outcome = SliceLoadResult::Outcome::UnsupportedMatrix;
-        state.pixelOffset = entry.rescaleIntercept;
+        offset = entry.rescaleIntercept;
         return result;
     }
     result.outcome = SliceLoadResult::Outcome::Loaded;
   }
-  state.pixelOffset = entry.rescaleIntercept;
+  offset = entry.rescaleIntercept;
   return result;
 }
 

@@ -36,6 +36,10 @@ long scratchSlotOffset(int slot);
 // A file or slot that cannot be read in full leaves the state as it was.
 SliceLoadResult LoadCatalogueSlice(ProgramState& state, int index);
 
+// The same rule with another slice and offset as the destination (the comparison
+// viewer's own slice); the staging buffers of the state serve the larger matrices.
+SliceLoadResult LoadCatalogueSliceInto(ProgramState& state, int index, SliceBuffer& destination, int16_t& offset);
+
 // Central 512 x 512 pixels of the larger staging buffers, without resampling.
 void CropCentre1024(ProgramState& state);
 void CropCentre768(ProgramState& state);

@@ -52,6 +52,20 @@ void PictureView::setPixel(int x, int y, QColor colour) {
   update();
 }
 
+void PictureView::fillBox(int x0, int y0, int x1, int y1, QColor colour) {
+  QRect box = QRect(QPoint(x0, y0), QPoint(x1, y1)).intersected(surface_.rect());
+  if (box.isEmpty()) return;
+  QPainter painter(&surface_);
+  painter.fillRect(box, colour);
+  update();
+}
+
+void PictureView::replaceSurface(const QImage& picture) {
+  QImage copy = picture.size() == surface_.size() ? picture : picture.scaled(surface_.size());
+  surface_ = copy.convertToFormat(QImage::Format_RGB32);
+  update();
+}
+
 void PictureView::printLine(const QString& text) {
   QPainter painter(&surface_);
   painter.setFont(textFont_);

@@ -25,6 +25,13 @@ class PictureView : public QWidget {
   // Sets one pixel and moves the text position there.
   void setPixel(int x, int y, QColor colour);
 
+  // Fills the pixels from (x0, y0) to (x1, y1) inclusive.
+  void fillBox(int x0, int y0, int x1, int y1, QColor colour);
+
+  // Replaces what the surface holds by a copy of another picture (scaled to fit if its
+  // size differs).
+  void replaceSurface(const QImage& picture);
+
   // Prints one line at the text position and moves the position to the next line's start.
   void printLine(const QString& text);
 

@@ -1,6 +1,7 @@
 #include "frame/gui/main_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -49,6 +50,7 @@ MainWindow::MainWindow(ProgramServices services, QWidget* parent)
   layout->addLayout(left);
   layout->addLayout(right);
   createDisplayCommands();
+  createRegionAndViewerCommands();
   createCatalogueCommands();
   setFixedSize(sizeHint());
 }
@@ -209,7 +211,6 @@ QGroupBox* MainWindow::createViewGroup() {
   auto* group = new QGroupBox(QStringLiteral("View and region"));
   auto* layout = new QGridLayout(group);
   QPushButton* dual = button("DUALBTN", "Dual");
-  awaitingHandler(dual);
   layout->addWidget(checkBox("SHIFTCK", "Shift   Mag."), 0, 0);
   layout->addWidget(checkBox("VRROTACK", "rota."), 0, 1);
   layout->addWidget(dual, 0, 2);
@@ -217,7 +218,6 @@ QGroupBox* MainWindow::createViewGroup() {
   for (int i = 0; i < 3; ++i) {
     QRadioButton* size = optionButton(QStringLiteral("ROIS_%1").arg(i).toLatin1().constData(), captions[i]);
     size->setAutoExclusive(true);
-    awaitingHandler(size);
     layout->addWidget(size, 1, i);
   }
   return group;
@@ -320,6 +320,47 @@ void MainWindow::createDisplayCommands() {
           [commands](int value) { commands->imageScrollChanged(value); });
 }
 
+void MainWindow::createRegionAndViewerCommands() {
+  measure::RegionData data{&state_->roiRect, &state_->roiText, &state_->sliceBuffer, &state_->pixelOffset};
+  measure::RegionView view;
+  view.window = this;
+  view.picture = picture_;
+  view.outline = regionOutline_;
+  view.topLeft = topLeftHandle_;
+  view.bottomRight = bottomRightHandle_;
+  view.resultBox = QRect(QPoint(0, 496), QPoint(127, 511));
+  regionCommands_ = std::make_unique<measure::RegionCommands>(data, view);
+  measure::RegionCommands* region = regionCommands_.get();
+  display::DisplayCommands* display = displayCommands_.get();
+  display->setRegionValueRefresh([region] { region->ROIVALUE(); });
+
+  display::SliceViewHooks hooks;
+  hooks.showsSlice = [this] { return state_->displayMode == 0; };
+  hooks.windowWidth = [this] { return state_->windowWidth; };
+  hooks.windowLevel = [this] { return state_->windowLevel; };
+  hooks.dragWindow = [this, display](int16_t width, int16_t level) {
+    state_->windowWidth = width;
+    state_->windowLevel = level;
+    widthBox_->setText(QString::fromStdString(writePlain(width)));
+    levelBox_->setText(QString::fromStdString(writePlain(level)));
+    QCoreApplication::processEvents();
+    display->IMGDSP(-1);
+  };
+  hooks.windowDragEnded = [display] { display->OVERLAY(); };
+  sliceInput_ = new display::SliceViewInput(picture_, *region, hooks);
+
+  for (int i = 0; i < 3; ++i) {
+    auto* size = findChild<QRadioButton*>(QStringLiteral("ROIS_%1").arg(i));
+    connect(size, &QRadioButton::clicked, this, [region, i] { region->presetClicked(i); });
+  }
+
+  display::MainViewAccess main{widthBox_, levelBox_, picture_};
+  comparisonViewer_ = new display::ComparisonViewer(*state_, tessik_, *services_.dialogs, main, this);
+  display::ComparisonViewer* viewer = comparisonViewer_;
+  connect(findChild<QPushButton*>(QStringLiteral("DUALBTN")), &QPushButton::clicked, this,
+          [viewer] { viewer->DUALBTN(); });
+}
+
 void MainWindow::createCatalogueCommands() {
   series::SeriesControls seriesControls;
   seriesControls.window = this;
@@ -329,6 +370,9 @@ void MainWindow::createCatalogueCommands() {
   seriesControls.series = findChild<QCheckBox*>(QStringLiteral("SRSORTCK"));
   seriesControls.order = findChild<QCheckBox*>(QStringLiteral("ORDER"));
   seriesControls.catalogueBusy = [this] { return importCommands_ && importCommands_->importRunning(); };
+  display::ComparisonViewer* viewer = comparisonViewer_;
+  seriesControls.comparisonRangeFollows = [viewer](int count) { viewer->followCatalogueRange(count); };
+  seriesControls.comparisonReset = [viewer] { viewer->clearResetIndex(); };
   seriesCommands_ =
       std::make_unique<series::SeriesCommands>(*state_, *services_.dialogs, *displayCommands_, seriesControls);
 
@@ -337,6 +381,7 @@ void MainWindow::createCatalogueCommands() {
   importControls.picture = picture_;
   importControls.imageScroll = imageScroll_;
   importControls.setRegionShapesVisible = [this](bool visible) { setRegionShapesVisible(visible); };
+  importControls.comparisonRangeFollows = [viewer](int count) { viewer->followCatalogueRange(count); };
   importCommands_ = std::make_unique<import::ImportCommands>(*state_, *services_.dialogs, *displayCommands_,
                                                              *seriesCommands_, importControls);
 
@@ -380,9 +425,7 @@ bool MainWindow::runStartup() {
   // 11
   regionOutline_->show();
   // 12: the comparison window is created, loaded once and kept hidden.
-  comparisonWindow_ = new display::ComparisonWindow(this);
-  comparisonWindow_->show();
-  comparisonWindow_->hide();
+  comparisonViewer_->startUp();
   // 13: the colour ramp is built from the tint here by the rendering commands.
   // 14
   setWindowTitle(QStringLiteral("Kestrave ver.") + QString::fromStdString(state_->versionText));
@@ -390,11 +433,7 @@ bool MainWindow::runStartup() {
 }
 
 void MainWindow::placeRegionShapes() {
-  const RoiRect& region = state_->roiRect;
-  regionOutline_->setGeometry(region.x0, region.y0, region.width, region.height);
-  topLeftHandle_->move(region.x0, region.y0);
-  bottomRightHandle_->move(region.x0 + region.width - bottomRightHandle_->width(),
-                           region.y0 + region.height - bottomRightHandle_->height());
+  regionCommands_->SHDRAW(0);
 }
 
 void MainWindow::setRegionShapesVisible(bool visible) {
@@ -404,7 +443,7 @@ void MainWindow::setRegionShapesVisible(bool visible) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (comparisonWindow_ != nullptr) comparisonWindow_->close();
+  comparisonViewer_->unload();
   event->accept();
 }
 

@@ -12,14 +12,17 @@
 #include <memory>
 #include <string>
 
+#include "display/gui/comparison_viewer.h"
 #include "display/gui/comparison_window.h"
 #include "display/gui/display_commands.h"
 #include "display/gui/picture_view.h"
+#include "display/gui/slice_view_input.h"
 #include "frame/gui/shape_widget.h"
 #include "frame/gui/text_box.h"
 #include "frame/library_exports.h"
 #include "frame/operator_dialogs.h"
 #include "frame/program_state.h"
+#include "measure/gui/region_commands.h"
 #include "import/gui/import_commands.h"
 #include "series/gui/series_commands.h"
 
@@ -55,7 +58,10 @@ class MainWindow : public QWidget {
   OperatorDialogs& dialogs() { return *services_.dialogs; }
   display::DisplayCommands& displayCommands() { return *displayCommands_; }
   display::PictureView& picture() { return *picture_; }
-  display::ComparisonWindow& comparisonWindow() { return *comparisonWindow_; }
+  display::ComparisonWindow& comparisonWindow() { return comparisonViewer_->window(); }
+  display::ComparisonViewer& comparisonViewer() { return *comparisonViewer_; }
+  measure::RegionCommands& regionCommands() { return *regionCommands_; }
+  display::SliceViewInput& sliceInput() { return *sliceInput_; }
   series::SeriesCommands& seriesCommands() { return *seriesCommands_; }
   import::ImportCommands& importCommands() { return *importCommands_; }
 
@@ -78,6 +84,7 @@ class MainWindow : public QWidget {
   QGroupBox* createCutGroup();
   QWidget* createPictureArea();
   void createDisplayCommands();
+  void createRegionAndViewerCommands();
   void createCatalogueCommands();
 
   QPushButton* button(const char* name, const char* caption);
@@ -104,9 +111,11 @@ class MainWindow : public QWidget {
   QRadioButton* sortOptions_[4] = {};         // OP1(0..3)
 
   std::unique_ptr<display::DisplayCommands> displayCommands_;
+  std::unique_ptr<measure::RegionCommands> regionCommands_;
+  display::SliceViewInput* sliceInput_ = nullptr;
+  display::ComparisonViewer* comparisonViewer_ = nullptr;
   std::unique_ptr<series::SeriesCommands> seriesCommands_;
   std::unique_ptr<import::ImportCommands> importCommands_;
-  display::ComparisonWindow* comparisonWindow_ = nullptr;
 };
 
 }  // namespace kestrave::frame
