@@ -5,17 +5,12 @@
 #include <vector>
 
 #include "lumra.h"
-#include "phantom/phantom.h"
+#include "phantom/render_scene.h"
 
 namespace {
 
-const std::vector<int16_t>& phantomVolume() {
-  static const std::vector<int16_t> volume = kestrave::phantom::makeVolume(512);
-  return volume;
-}
-
 void depthCut(benchmark::State& state) {
-  const std::vector<int16_t>& saved = phantomVolume();
+  const std::vector<int16_t>& saved = kestrave::phantom::sharedVolume512();
   std::vector<int16_t> volume = saved;
   for (auto _ : state) {
     state.PauseTiming();
@@ -27,7 +22,7 @@ void depthCut(benchmark::State& state) {
 }
 
 void restore(benchmark::State& state) {
-  const std::vector<int16_t>& saved = phantomVolume();
+  const std::vector<int16_t>& saved = kestrave::phantom::sharedVolume512();
   std::vector<int16_t> volume(saved.size(), 0);
   for (auto _ : state) {
     cut3drestore(volume.data(), saved.data(), 512, 512, 512);
@@ -36,7 +31,7 @@ void restore(benchmark::State& state) {
 }
 
 void rectangleCut(benchmark::State& state) {
-  const std::vector<int16_t>& saved = phantomVolume();
+  const std::vector<int16_t>& saved = kestrave::phantom::sharedVolume512();
   std::vector<int16_t> volume = saved;
   for (auto _ : state) {
     cutroi(volume.data(), 512, 512, 512, 0.5236f, 0.3491f, 0.0f, -60.0f, -60.0f, 60.0f, 60.0f);

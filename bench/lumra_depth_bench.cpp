@@ -6,26 +6,9 @@
 #include <vector>
 
 #include "lumra.h"
-#include "phantom/phantom.h"
+#include "phantom/render_scene.h"
 
 namespace {
-
-const std::vector<int16_t>& phantomVolume() {
-  static const std::vector<int16_t> volume = kestrave::phantom::makeVolume(512);
-  return volume;
-}
-
-// The program's default ramp: (150, 70, 0) brightening to white along sqrt(i / 255).
-std::vector<float> defaultColours() {
-  std::vector<float> colours(768);
-  const float bases[3] = {150.0f, 70.0f, 0.0f};
-  for (int i = 0; i < 256; ++i) {
-    const float g = static_cast<float>(std::pow(i / 255.0, 0.5));
-    for (int channel = 0; channel < 3; ++channel)
-      colours[256 * channel + i] = std::nearbyint(bases[channel] + (255.0f - bases[channel]) * g);
-  }
-  return colours;
-}
 
 // Settings of the program's default parameter set: light at 5 deg / -15 deg, ambient share 0.7 passed
 // halved, exponent 60, diffuse 0.95, specular 0.5, bone window 150 .. 400, 8 workers.
@@ -35,8 +18,8 @@ void renderDepth(benchmark::State& state) {
   const float degrees = 3.14159265f / 180.0f;
   const float a1 = turned ? 30.0f * degrees : 0.0f;
   const float a2 = turned ? 20.0f * degrees : 0.0f;
-  const std::vector<int16_t>& volume = phantomVolume();
-  const std::vector<float> colours = defaultColours();
+  const std::vector<int16_t>& volume = kestrave::phantom::sharedVolume512();
+  const std::vector<float> colours = kestrave::phantom::defaultColourRamp();
   std::vector<float> view(128, 0.0f);
   view[0] = std::tan(5.0f * degrees);
   view[1] = std::tan(-15.0f * degrees);

@@ -6,25 +6,9 @@
 #include <vector>
 
 #include "lumra.h"
-#include "phantom/phantom.h"
+#include "phantom/render_scene.h"
 
 namespace {
-
-const std::vector<int16_t>& phantomVolume() {
-  static const std::vector<int16_t> volume = kestrave::phantom::makeVolume(512);
-  return volume;
-}
-
-std::vector<float> defaultColours() {
-  std::vector<float> colours(768);
-  const float bases[3] = {150.0f, 70.0f, 0.0f};
-  for (int i = 0; i < 256; ++i) {
-    const float g = static_cast<float>(std::pow(i / 255.0, 0.5));
-    for (int channel = 0; channel < 3; ++channel)
-      colours[256 * channel + i] = std::nearbyint(bases[channel] + (255.0f - bases[channel]) * g);
-  }
-  return colours;
-}
 
 // The program's default lights: (5 deg, -15 deg) and four more spread by +-15 deg around it; bone window,
 // S = 200, 8 workers, full ambient share 0.7.
@@ -41,7 +25,7 @@ std::vector<float> fiveLightView() {
 }
 
 void lightSweep(benchmark::State& state) {
-  const std::vector<int16_t>& volume = phantomVolume();
+  const std::vector<int16_t>& volume = kestrave::phantom::sharedVolume512();
   const std::vector<float> view = fiveLightView();
   // Each sweep also frees the volume the one before left behind.
   for (auto _ : state) {
@@ -54,8 +38,8 @@ void photoRealPair(benchmark::State& state) {
   const float degrees = 3.14159265f / 180.0f;
   const float a1 = turned ? 30.0f * degrees : 0.0f;
   const float a2 = turned ? 20.0f * degrees : 0.0f;
-  const std::vector<int16_t>& volume = phantomVolume();
-  const std::vector<float> colours = defaultColours();
+  const std::vector<int16_t>& volume = kestrave::phantom::sharedVolume512();
+  const std::vector<float> colours = kestrave::phantom::defaultColourRamp();
   const std::vector<float> view = fiveLightView();
   const float material[3] = {60.0f, 0.95f, 0.5f};
   std::vector<uint8_t> picture(512 * 512 * 4);

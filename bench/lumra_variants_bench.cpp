@@ -6,33 +6,16 @@
 #include <vector>
 
 #include "lumra.h"
-#include "phantom/phantom.h"
+#include "phantom/render_scene.h"
 
 namespace {
-
-const std::vector<int16_t>& phantomVolume() {
-  static const std::vector<int16_t> volume = kestrave::phantom::makeVolume(512);
-  return volume;
-}
-
-// The program's default ramp: (150, 70, 0) brightening to white along sqrt(i / 255).
-std::vector<float> defaultColours() {
-  std::vector<float> colours(768);
-  const float bases[3] = {150.0f, 70.0f, 0.0f};
-  for (int i = 0; i < 256; ++i) {
-    const float g = static_cast<float>(std::pow(i / 255.0, 0.5));
-    for (int channel = 0; channel < 3; ++channel)
-      colours[256 * channel + i] = std::nearbyint(bases[channel] + (255.0f - bases[channel]) * g);
-  }
-  return colours;
-}
 
 constexpr float kDegrees = 3.14159265f / 180.0f;
 constexpr int kSize = 512;
 
 // Default parameter set: light 1 at 5 deg / -15 deg, light 2 at -20 deg / 10 deg, bone window 150 .. 400.
 struct Scene {
-  std::vector<float> colours = defaultColours();
+  std::vector<float> colours = kestrave::phantom::defaultColourRamp();
   std::vector<float> view = std::vector<float>(128, 0.0f);
   float material[3] = {60.0f, 0.95f, 0.5f};
   float a1, a2;
@@ -47,7 +30,7 @@ struct Scene {
 };
 
 void diffuseSixteenWorkers(benchmark::State& state) {
-  const std::vector<int16_t>& volume = phantomVolume();
+  const std::vector<int16_t>& volume = kestrave::phantom::sharedVolume512();
   const Scene scene(state.range(0) != 0);
   std::vector<uint8_t> picture(size_t(kSize) * kSize * 4);
   for (auto _ : state) {
@@ -59,7 +42,7 @@ void diffuseSixteenWorkers(benchmark::State& state) {
 }
 
 void planeSweep(benchmark::State& state) {
-  const std::vector<int16_t>& volume = phantomVolume();
+  const std::vector<int16_t>& volume = kestrave::phantom::sharedVolume512();
   const Scene scene(state.range(0) != 0);
   std::vector<uint8_t> picture(size_t(kSize) * kSize * 3);
   for (auto _ : state) {
@@ -72,7 +55,7 @@ void planeSweep(benchmark::State& state) {
 
 // Builder (M = 200, 16 workers) followed by the renderer that releases its grid.
 void shadowPair(benchmark::State& state) {
-  const std::vector<int16_t>& volume = phantomVolume();
+  const std::vector<int16_t>& volume = kestrave::phantom::sharedVolume512();
   const Scene scene(state.range(0) != 0);
   std::vector<uint8_t> picture(size_t(kSize) * kSize * 3);
   for (auto _ : state) {
@@ -87,7 +70,7 @@ void shadowPair(benchmark::State& state) {
 
 // The builder alone (each build releases the one before).
 void shadowBuild(benchmark::State& state) {
-  const std::vector<int16_t>& volume = phantomVolume();
+  const std::vector<int16_t>& volume = kestrave::phantom::sharedVolume512();
   const Scene scene(state.range(0) != 0);
   for (auto _ : state) {
     vr3dsd9ms(nullptr, volume.data(), 512, 512, 512, kSize, kSize, 200, 150.0f, 400.0f, scene.a1, scene.a2, 0.0f,

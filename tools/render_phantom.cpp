@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lumra.h"
-#include "phantom/phantom.h"
+#include "phantom/render_scene.h"
 
 namespace {
 
@@ -91,14 +91,7 @@ int main(int argc, char** argv) {
     volume = kestrave::phantom::makeVolume(kVolumeSide);
   }
 
-  // Default ramp (150, 70, 0) brightening to white along sqrt(i / 255).
-  std::vector<float> colours(768);
-  const float bases[3] = {150.0f, 70.0f, 0.0f};
-  for (int i = 0; i < 256; ++i) {
-    const float g = static_cast<float>(std::pow(i / 255.0, 0.5));
-    for (int channel = 0; channel < 3; ++channel)
-      colours[256 * channel + i] = std::nearbyint(bases[channel] + (255.0f - bases[channel]) * g);
-  }
+  const std::vector<float> colours = kestrave::phantom::defaultColourRamp();
   // The program's default light (5 deg, -15 deg), material 60 / 0.95 / 0.5, ambient share 0.7 (halved for the
   // depth renderer). The photo-real picture adds four lights spread +-15 deg around the first.
   const float degrees = 3.14159265f / 180.0f;

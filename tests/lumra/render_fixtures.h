@@ -5,19 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "phantom/render_scene.h"
+
 namespace lumra_test {
 
-// The program's default ramp: base (150, 70, 0) brightening to white along sqrt(i / 255).
-inline std::vector<float> defaultColours() {
-  std::vector<float> colours(768);
-  const float bases[3] = {150.0f, 70.0f, 0.0f};
-  for (int i = 0; i < 256; ++i) {
-    const float g = static_cast<float>(std::pow(static_cast<double>(i) / 255.0, 0.5));
-    for (int channel = 0; channel < 3; ++channel)
-      colours[256 * channel + i] = std::nearbyint(bases[channel] + (255.0f - bases[channel]) * g);
-  }
-  return colours;
-}
+// The program's default ramp.
+inline std::vector<float> defaultColours() { return kestrave::phantom::defaultColourRamp(); }
 
 // View array with the light slopes, zoom and pan; all other entries zero.
 inline std::vector<float> viewParams(float slopeH, float slopeV, float zoom = 1.0f, float panH = 0.0f,
