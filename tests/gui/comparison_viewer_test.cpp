@@ -19,21 +19,11 @@
 
 using kestrave::display::ComparisonViewer;
 using kestrave::display::ComparisonWindow;
+using kestrave::testing::checkerboard;
 using kestrave::testing::ProgramUnderTest;
+using kestrave::testing::regionText;
 
 namespace {
-
-std::vector<int16_t> checkerboard() {
-  std::vector<int16_t> slice(512 * 512);
-  for (int y = 0; y < 512; ++y) {
-    for (int x = 0; x < 512; ++x) slice[static_cast<size_t>(y) * 512 + x] = (x + y) % 2 == 0 ? 1000 : 1100;
-  }
-  return slice;
-}
-
-QString regionText(const kestrave::frame::RoiRect& region) {
-  return QStringLiteral("%1,%2,%3,%4").arg(region.x0).arg(region.y0).arg(region.width).arg(region.height);
-}
 
 }  // namespace
 

@@ -89,6 +89,20 @@ inline std::vector<int16_t> rampSlice(int salt = 0) {
   return slice;
 }
 
+// 1000 where x + y is even, 1100 elsewhere.
+inline std::vector<int16_t> checkerboard() {
+  std::vector<int16_t> slice(512 * 512);
+  for (int y = 0; y < 512; ++y) {
+    for (int x = 0; x < 512; ++x) slice[static_cast<size_t>(y) * 512 + x] = (x + y) % 2 == 0 ? 1000 : 1100;
+  }
+  return slice;
+}
+
+// "x0,y0,width,height" of a region, for comparisons that name all four.
+inline QString regionText(const kestrave::frame::RoiRect& region) {
+  return QStringLiteral("%1,%2,%3,%4").arg(region.x0).arg(region.y0).arg(region.width).arg(region.height);
+}
+
 inline int grey(const QImage& image, int x, int y) {
   return qRed(image.pixel(x, y));
 }

@@ -25,16 +25,10 @@ namespace {
 
 using lumra_test::Volume;
 
-constexpr uint8_t kUntouched = 0xAB;
+using lumra_test::kUntouched;
 
 // Everything a sweep-and-render pair takes.
-struct Scene {
-  float low = 150.0f, high = 400.0f;
-  float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-  std::vector<float> view = lumra_test::viewParams(0.0875f, -0.268f);
-  float ambient = 0.35f;
-  std::vector<float> material = {60.0f, 0.95f, 0.5f};
-  std::vector<float> colours = lumra_test::defaultColours();
+struct Scene : lumra_test::RenderSettings {
   int side = 24;
   int workers = 4;
 

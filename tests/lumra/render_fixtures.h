@@ -24,6 +24,19 @@ inline std::vector<float> viewParams(float slopeH, float slopeV, float zoom = 1.
   return view;
 }
 
+// Fill of caller bytes a call must leave alone.
+constexpr uint8_t kUntouched = 0xAB;
+
+// The program's default render settings: bone window, light 5 deg / -15 deg, material 60 / 0.95 / 0.5.
+struct RenderSettings {
+  float low = 150.0f, high = 400.0f;
+  float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+  std::vector<float> view = viewParams(0.0875f, -0.268f);
+  float ambient = 0.35f;
+  std::vector<float> material = {60.0f, 0.95f, 0.5f};
+  std::vector<float> colours = defaultColours();
+};
+
 struct Volume {
   int nx, ny, nz;
   std::vector<int16_t> samples;

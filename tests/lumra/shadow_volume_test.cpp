@@ -19,7 +19,7 @@ namespace {
 
 using lumra_test::Volume;
 
-constexpr uint8_t kUntouched = 0xAB;
+using lumra_test::kUntouched;
 
 Volume phantom(int size) {
   Volume volume(size, size, size, 0);
@@ -193,15 +193,9 @@ TEST(ShadowGrid, ZeroSlopesGiveAnUnshearedGrid) {
   EXPECT_TRUE(outside);
 }
 
-struct Scene {
-  float low = 150.0f, high = 400.0f;
-  float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-  std::vector<float> view = lumra_test::viewParams(0.0875f, -0.268f, 0.5f, 9.0f, 9.0f);  // zoom, pan unread
-  float ambient = 0.35f;
-  std::vector<float> material = {60.0f, 0.95f, 0.5f};
-  std::vector<float> colours = lumra_test::defaultColours();
-
+struct Scene : lumra_test::RenderSettings {
   Scene() {
+    view = lumra_test::viewParams(0.0875f, -0.268f, 0.5f, 9.0f, 9.0f);  // zoom, pan unread
     view[2] = 0.3f;  // the light of the shadow volume
     view[3] = -0.25f;
   }

@@ -19,17 +19,11 @@ namespace {
 using lumra_test::Volume;
 using Options = reference::VariantOptions;
 
-constexpr uint8_t kUntouched = 0xAB;
+using lumra_test::kUntouched;
 
 enum class Variant { kSingle, kDiffuse, kDisplaced, kPlaneSweep };
 
-struct Settings {
-  float low = 150.0f, high = 400.0f;
-  float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-  std::vector<float> view = lumra_test::viewParams(0.0875f, -0.268f);
-  float ambient = 0.35f;
-  std::vector<float> material = {60.0f, 0.95f, 0.5f};
-  std::vector<float> colours = lumra_test::defaultColours();
+struct Settings : lumra_test::RenderSettings {
 
   Settings() {
     view[2] = -0.2f;  // the second light, used for the diffuse term by most variants
