@@ -1,11 +1,13 @@
 #include "fft.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "kernel_arithmetic.h"
+#include "vector_clones.h"
 
 namespace tessik {
 namespace {
@@ -92,44 +94,149 @@ void complexTransform(float* re, float* im, int n, int dir, int own) {
   if (own == 1) releaseTwiddleSlot();
 }
 
+namespace {
+
+// Sixteen transforms side by side: element t of lane l at [t][l]. Every lane performs exactly the
+// operations of transformInPlace on its own data, in the same order; only the visiting order of the
+// independent transforms changes.
+constexpr int kLanes = 16;
+// Element alignment only: the lane buffers come from std::vector<float>.
+typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float)), aligned(alignof(float))));
+
+TESSIK_VECTOR_CLONES
+void transformLanes(Lanes* re, Lanes* im, int n, int dir, const float* sine, const float* cosine) {
+  const float direction = static_cast<float>(dir);
+  const int stages = stageCount(n);
+  int half = n;
+  int groups = 1;
+  for (int stage = 0; stage < stages; ++stage) {
+    half /= 2;
+    for (int group = 0; group < groups; ++group) {
+      const int base = group * 2 * half;
+      for (int i = 0; i < half; ++i) {
+        const int a = base + i;
+        const int b = a + half;
+        const int k = i * groups;
+        const Lanes ra = re[a], rb = re[b], ia = im[a], ib = im[b];
+        const Lanes dr = ra - rb;
+        const Lanes di = ia - ib;
+        re[a] = ra + rb;
+        im[a] = ia + ib;
+        if (k == 0) {
+          re[b] = dr;
+          im[b] = di;
+        } else {
+          const float s = sine[k];
+          const float c = cosine[k];
+          re[b] = s * di * direction + c * dr;
+          im[b] = c * di - s * dr * direction;
+        }
+      }
+    }
+    groups *= 2;
+  }
+  int j = n / 2;
+  for (int i = 1; i < n; ++i) {
+    if (j < i) {
+      // Written out: std::swap would deduce the vector type without its reduced alignment.
+      const Lanes keptRe = re[i], keptIm = im[i];
+      re[i] = re[j];
+      im[i] = im[j];
+      re[j] = keptRe;
+      im[j] = keptIm;
+    }
+    int h = n;
+    for (;;) {
+      h /= 2;
+      if (h == 0 || j < h) break;
+      j -= h;
+    }
+    j += h;
+  }
+  if (dir == -1) {
+    const float scale = 1.0f / static_cast<float>(n);
+    for (int i = 0; i < n; ++i) {
+      re[i] = re[i] * scale;
+      im[i] = im[i] * scale;
+    }
+  }
+}
+
+// Rows y0 .. y0 + count - 1 into lane order (element x of row y0 + l at [x][l]); unused lanes hold 0.
+void gatherRows(const int16_t* img, const float* re, const float* im, int n, int dir, int y0, int count,
+                Lanes* laneRe, Lanes* laneIm) {
+  for (int x = 0; x < n; ++x) {
+    laneRe[x] = Lanes{};
+    laneIm[x] = Lanes{};
+  }
+  for (int l = 0; l < count; ++l) {
+    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y0 + l);
+    if (dir == 1) {
+      const int16_t* source = img + row * n;
+      for (int x = 0; x < n; ++x) laneRe[x][l] = static_cast<float>(source[x]);
+    } else {
+      const float* rowRe = re + row * kRowFloats;
+      const float* rowIm = im + row * kRowFloats;
+      for (int x = 0; x < n; ++x) {
+        laneRe[x][l] = rowRe[x];
+        laneIm[x][l] = rowIm[x];
+      }
+    }
+  }
+}
+
+void scatterRows(float* re, float* im, int n, int y0, int count, const Lanes* laneRe, const Lanes* laneIm) {
+  for (int l = 0; l < count; ++l) {
+    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y0 + l);
+    float* rowRe = re + row * kRowFloats;
+    float* rowIm = im + row * kRowFloats;
+    for (int x = 0; x < n; ++x) {
+      rowRe[x] = laneRe[x][l];
+      rowIm[x] = laneIm[x][l];
+    }
+  }
+}
+
+}  // namespace
+
 void complexTransform2d(int16_t* img, float* re, float* im, int n, int dir) {
   if (n <= 0 || n > kRowFloats || (n & (n - 1)) != 0) return;
   const TwiddleTables* tables = fillTwiddleSlot(n);
   if (tables == nullptr) return;
   try {
-    std::vector<float> bufferRe(n);
-    std::vector<float> bufferIm(n);
-    for (int y = 0; y < n; ++y) {
-      float* rowRe = re + static_cast<std::ptrdiff_t>(y) * kRowFloats;
-      float* rowIm = im + static_cast<std::ptrdiff_t>(y) * kRowFloats;
-      if (dir == 1) {
-        const int16_t* source = img + static_cast<std::ptrdiff_t>(y) * n;
-        for (int x = 0; x < n; ++x) {
-          rowRe[x] = static_cast<float>(source[x]);
-          rowIm[x] = 0.0f;
-        }
-      }
-      for (int x = 0; x < n; ++x) {
-        bufferRe[x] = rowRe[x];
-        bufferIm[x] = rowIm[x];
-      }
-      transformInPlace(bufferRe.data(), bufferIm.data(), n, dir, *tables);
-      for (int x = 0; x < n; ++x) {
-        rowRe[x] = bufferRe[x];
-        rowIm[x] = bufferIm[x];
-      }
+    std::vector<float> laneReStore(static_cast<std::size_t>(n) * kLanes), laneImStore(laneReStore.size());
+    auto* laneRe = reinterpret_cast<Lanes*>(laneReStore.data());
+    auto* laneIm = reinterpret_cast<Lanes*>(laneImStore.data());
+    const float* sine = tables->sine.data();
+    const float* cosine = tables->cosine.data();
+    // Rows, sixteen at a time through the lane buffers.
+    for (int y0 = 0; y0 < n; y0 += kLanes) {
+      const int count = std::min(kLanes, n - y0);
+      gatherRows(img, re, im, n, dir, y0, count, laneRe, laneIm);
+      transformLanes(laneRe, laneIm, n, dir, sine, cosine);
+      scatterRows(re, im, n, y0, count, laneRe, laneIm);
     }
-    for (int x = 0; x < n; ++x) {
+    // Columns: sixteen neighbouring columns are already side by side in memory.
+    for (int x0 = 0; x0 < n; x0 += kLanes) {
+      const int count = std::min(kLanes, n - x0);
       for (int y = 0; y < n; ++y) {
-        bufferRe[y] = re[static_cast<std::ptrdiff_t>(y) * kRowFloats + x];
-        bufferIm[y] = im[static_cast<std::ptrdiff_t>(y) * kRowFloats + x];
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * kRowFloats + x0;
+        Lanes valuesRe{}, valuesIm{};
+        for (int l = 0; l < count; ++l) {
+          valuesRe[l] = re[at + l];
+          valuesIm[l] = im[at + l];
+        }
+        laneRe[y] = valuesRe;
+        laneIm[y] = valuesIm;
       }
-      transformInPlace(bufferRe.data(), bufferIm.data(), n, dir, *tables);
+      transformLanes(laneRe, laneIm, n, dir, sine, cosine);
       for (int y = 0; y < n; ++y) {
-        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * kRowFloats + x;
-        re[at] = bufferRe[y];
-        im[at] = bufferIm[y];
-        if (dir == -1) img[at] = arithmetic::store16(arithmetic::roundAwayFromZero(bufferRe[y]));
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * kRowFloats + x0;
+        for (int l = 0; l < count; ++l) {
+          re[at + l] = laneRe[y][l];
+          im[at + l] = laneIm[y][l];
+          if (dir == -1) img[at + l] = arithmetic::store16(arithmetic::roundAwayFromZero(laneRe[y][l]));
+        }
       }
     }
   } catch (const std::bad_alloc&) {
