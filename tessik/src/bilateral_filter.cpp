@@ -9,6 +9,7 @@
 
 #include "kernel_arithmetic.h"
 #include "kestrave/worker_fan_out.h"
+#include "vector_clones.h"
 
 namespace tessik {
 namespace {
@@ -101,38 +102,58 @@ inline int16_t accumulateInside(const int16_t* src, const int16_t* guide, std::p
   return finish(num, den, rounding);
 }
 
+constexpr int kLanes = 16;
+
+// Sums of kLanes neighbouring output values whose windows lie inside the array, the first centred at
+// `first`. Each lane adds its terms in kernel order, exactly as accumulateInside does, so the lanes only
+// change how many pixels share one pass over the kernel.
+TESSIK_VECTOR_CLONES
+void accumulateLanes(const int16_t* src, const int16_t* guide, std::ptrdiff_t first, const std::ptrdiff_t* offsets,
+                     const float* weights, std::size_t taps, const float* range, float* numOut, float* denOut) {
+  int guideCentre[kLanes];
+  float num[kLanes], den[kLanes];
+  for (int lane = 0; lane < kLanes; ++lane) {
+    guideCentre[lane] = guide[first + lane];
+    num[lane] = 0.0f;
+    den[lane] = 0.0f;
+  }
+  for (std::size_t t = 0; t < taps; ++t) {
+    const int16_t* srcAt = src + first + offsets[t];
+    const int16_t* guideAt = guide + first + offsets[t];
+    const float ws = weights[t];
+    for (int lane = 0; lane < kLanes; ++lane) {
+      int difference = guideCentre[lane] - guideAt[lane];
+      difference = difference < 0 ? -difference : difference;
+      difference = difference < kLargestGuideDifference ? difference : kLargestGuideDifference;
+      const float wr = range[difference];
+      num[lane] = num[lane] + static_cast<float>(srcAt[lane]) * ws * wr;
+      den[lane] = den[lane] + wr * ws;
+    }
+  }
+  for (int lane = 0; lane < kLanes; ++lane) {
+    numOut[lane] = num[lane];
+    denOut[lane] = den[lane];
+  }
+}
+
 // A run of `count` consecutive output values whose windows all lie inside the array, the first centred
-// at `centre`. Eight pixels share each pass over the kernel so their sums are independent chains; each
-// pixel still adds its terms in kernel order, so the values equal those of accumulateInside.
+// at `centre`. A short tail is covered by one more pass ending at the run's end, recomputing some values
+// (the same values: each pixel is independent of the others).
 void accumulateRunInside(const int16_t* src, const int16_t* guide, std::ptrdiff_t centre, int count, int16_t* out,
                          const Kernel& kernel, const float* range, Rounding rounding) {
-  constexpr int kLanes = 8;
-  const std::ptrdiff_t* offsets = kernel.offset.data();
-  const float* weights = kernel.weight.data();
-  const std::size_t taps = kernel.size();
-  int done = 0;
-  for (; done + kLanes <= count; done += kLanes) {
-    const std::ptrdiff_t first = centre + done;
-    int guideCentre[kLanes];
-    float num[kLanes], den[kLanes];
-    for (int lane = 0; lane < kLanes; ++lane) {
-      guideCentre[lane] = guide[first + lane];
-      num[lane] = 0.0f;
-      den[lane] = 0.0f;
+  if (count < kLanes) {
+    for (int done = 0; done < count; ++done) {
+      out[done] = accumulateInside(src, guide, centre + done, kernel, range, rounding);
     }
-    for (std::size_t t = 0; t < taps; ++t) {
-      const int16_t* srcAt = src + first + offsets[t];
-      const int16_t* guideAt = guide + first + offsets[t];
-      const float ws = weights[t];
-      for (int lane = 0; lane < kLanes; ++lane) {
-        const float wr = range[guideDifference(guideCentre[lane], guideAt[lane])];
-        num[lane] = num[lane] + static_cast<float>(srcAt[lane]) * ws * wr;
-        den[lane] = den[lane] + wr * ws;
-      }
-    }
-    for (int lane = 0; lane < kLanes; ++lane) out[done + lane] = finish(num[lane], den[lane], rounding);
+    return;
   }
-  for (; done < count; ++done) out[done] = accumulateInside(src, guide, centre + done, kernel, range, rounding);
+  float num[kLanes], den[kLanes];
+  for (int done = 0; done < count; done += kLanes) {
+    const int start = done + kLanes <= count ? done : count - kLanes;
+    accumulateLanes(src, guide, centre + start, kernel.offset.data(), kernel.weight.data(), kernel.size(), range, num,
+                    den);
+    for (int lane = 0; lane < kLanes; ++lane) out[start + lane] = finish(num[lane], den[lane], rounding);
+  }
 }
 
 inline int clampIndex(int value, int last) {
