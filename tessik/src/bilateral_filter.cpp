@@ -257,11 +257,52 @@ void bilateralImageThreaded(const int16_t* src, const int16_t* guide, int16_t* d
     }
     const std::vector<float> range = buildRangeTable(sigmaRange, kThreadedCutOff);
     const int band = height / 4;
+    auto rowsOfPart = [band, height](int part, int& firstRow, int& lastRow) {
+      firstRow = part * band;
+      lastRow = part == 3 ? height - 1 : firstRow + band - 1;
+    };
+
+    // Edge replication through a copy padded by the kernel's reach: every pixel then takes the
+    // unclamped lane path and reads exactly the values clamping would give. Reaches that would make the
+    // copy much larger than the image keep the per-pixel clamping below.
+    int reachX = 0, reachY = 0;
+    for (std::size_t t = 0; t < kernel.size(); ++t) {
+      reachX = std::max(reachX, std::abs(kernel.dx[t]));
+      reachY = std::max(reachY, std::abs(kernel.dy[t]));
+    }
+    const std::ptrdiff_t paddedWidth = static_cast<std::ptrdiff_t>(width) + 2 * reachX;
+    const std::ptrdiff_t paddedHeight = static_cast<std::ptrdiff_t>(height) + 2 * reachY;
+    if (paddedWidth * paddedHeight <= 4 * static_cast<std::ptrdiff_t>(width) * height + 65536) {
+      std::vector<int16_t> paddedSrc(static_cast<std::size_t>(paddedWidth * paddedHeight));
+      std::vector<int16_t> paddedGuide(paddedSrc.size());
+      for (std::ptrdiff_t py = 0; py < paddedHeight; ++py) {
+        const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(clampIndex(static_cast<int>(py) - reachY, height - 1));
+        for (std::ptrdiff_t px = 0; px < paddedWidth; ++px) {
+          const std::ptrdiff_t from = row * width + clampIndex(static_cast<int>(px) - reachX, width - 1);
+          paddedSrc[py * paddedWidth + px] = src[from];
+          paddedGuide[py * paddedWidth + px] = guide[from];
+        }
+      }
+      Kernel padded;
+      for (std::size_t t = 0; t < kernel.size(); ++t) {
+        padded.add(kernel.dx[t], kernel.dy[t], 0, kernel.weight[t], paddedWidth, 0);
+      }
+      kestrave::fanOut(4, [&](int part) {
+        int firstRow = 0, lastRow = -1;
+        rowsOfPart(part, firstRow, lastRow);
+        for (int y = firstRow; y <= lastRow; ++y) {
+          accumulateRunInside(paddedSrc.data(), paddedGuide.data(), (y + reachY) * paddedWidth + reachX, width,
+                              dst + static_cast<std::ptrdiff_t>(y) * width, padded, range.data(), Rounding::kHalfUp);
+        }
+      });
+      return;
+    }
+
     // Pixels whose window needs no clamping take the direct path; it gives the same sums.
     const int reach = radius < 0 ? 0 : radius;
     kestrave::fanOut(4, [&](int part) {
-      const int firstRow = part * band;
-      const int lastRow = part == 3 ? height - 1 : firstRow + band - 1;
+      int firstRow = 0, lastRow = -1;
+      rowsOfPart(part, firstRow, lastRow);
       for (int y = firstRow; y <= lastRow; ++y) {
         const bool rowInside = y - reach >= 0 && y + reach <= height - 1;
         const int firstInside = rowInside ? reach : width;
