@@ -1,6 +1,6 @@
 // The FFT, non-local means and bilateral filters against FFTW and OpenCV on the same slices, in one
 // run; after the runs a table gives each tessik median over the peer's median. Peers run on one thread
-// (FFTW's default, OpenCV set to 1) except the row marked as threaded.
+// (FFTW's default, OpenCV set to 1) except the rows marked "2 threads".
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -201,7 +201,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
       // A plain run (no repetitions) stands for itself; with repetitions the median replaces it.
       if (run.run_type == Run::RT_Aggregate || medians_.count(name) == 0) {
-        medians_[name] = run.GetAdjustedRealTime();
+        medians_[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
       }
     }
   }
@@ -211,6 +211,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const char* tessik;
       const char* peer;
       const char* label;
+      bool threaded = false;  // the calling thread's CPU time misses the workers' time
     };
     const Pair pairs[] = {
         {"BM_TessikCfft2d", "BM_FftwC2c2d", "cfft2d 512^2 / FFTW c2c 2-D"},
@@ -219,24 +220,37 @@ class RatioReporter : public benchmark::ConsoleReporter {
         {"BM_TessikNlm2dct", "BM_OpencvFastNlMeans", "nlm2dct S5 P2 / fastNlMeansDenoising 5, 11"},
         {"BM_TessikBilate2dct/2", "BM_OpencvBilateral/5", "bilate2dct r2 / bilateralFilter d5"},
         {"BM_TessikBilate2dct/5", "BM_OpencvBilateral/11", "bilate2dct r5 / bilateralFilter d11"},
-        {"BM_TessikBilate2dms/2", "BM_OpencvBilateral/5", "bilate2dms r2 / bilateralFilter d5"},
-        {"BM_TessikBilate2dms/5", "BM_OpencvBilateral/11", "bilate2dms r5 / bilateralFilter d11"},
-        {"BM_TessikBilate2dms/2", "BM_OpencvBilateralTwoThreads/5", "bilate2dms r2 / bilateralFilter d5, 2 threads"},
-        {"BM_TessikBilate2dms/5", "BM_OpencvBilateralTwoThreads/11",
-         "bilate2dms r5 / bilateralFilter d11, 2 threads"},
+        {"BM_TessikBilate2dms/2", "BM_OpencvBilateral/5", "bilate2dms r2 / bilateralFilter d5", true},
+        {"BM_TessikBilate2dms/5", "BM_OpencvBilateral/11", "bilate2dms r5 / bilateralFilter d11", true},
+        {"BM_TessikBilate2dms/2", "BM_OpencvBilateralTwoThreads/5", "bilate2dms r2 / bilateralFilter d5, 2 threads",
+         true},
+        {"BM_TessikBilate2dms/5", "BM_OpencvBilateralTwoThreads/11", "bilate2dms r5 / bilateralFilter d11, 2 threads",
+         true},
     };
-    std::printf("\n%-50s %12s %12s %8s\n", "ratio (medians, us)", "tessik", "peer", "ratio");
+    // Real time is what a caller waits; on a loaded machine the CPU time of single-threaded pairs is
+    // the steadier comparison.
+    std::printf("\n%-50s %11s %11s %7s %11s %11s %7s\n", "medians, us", "tessik real", "peer real", "ratio",
+                "tessik cpu", "peer cpu", "ratio");
     for (const Pair& pair : pairs) {
       const auto tessik = medians_.find(pair.tessik);
       const auto peer = medians_.find(pair.peer);
       if (tessik == medians_.end() || peer == medians_.end()) continue;  // peer not built, or filtered out
-      std::printf("%-50s %12.1f %12.1f %7.2fx\n", pair.label, tessik->second, peer->second,
-                  tessik->second / peer->second);
+      std::printf("%-50s %11.1f %11.1f %6.2fx", pair.label, tessik->second.real, peer->second.real,
+                  tessik->second.real / peer->second.real);
+      if (pair.threaded) {
+        std::printf(" %11s %11s %7s\n", "-", "-", "-");
+      } else {
+        std::printf(" %11.1f %11.1f %6.2fx\n", tessik->second.cpu, peer->second.cpu,
+                    tessik->second.cpu / peer->second.cpu);
+      }
     }
   }
 
  private:
-  std::map<std::string, double> medians_;
+  struct Times {
+    double real, cpu;
+  };
+  std::map<std::string, Times> medians_;
 };
 
 }  // namespace

@@ -69,7 +69,31 @@ void accumulateShiftRow(const PatchShape& shape, int outRow, int side, const int
     return shape.terms + slice * planeSize + static_cast<std::ptrdiff_t>(outRow + radius + dy) * shape.planeSide +
            radius + dx;
   };
+  // Four blocks of lanes at a time keep four independent addition chains in flight.
+  constexpr int kBlocks = 4;
+  auto addWeighted = [&](int first, const Lanes& distance) {
+    float weight[kLanes];
+    for (int lane = 0; lane < kLanes; ++lane) weight[lane] = patchWeight(distance[lane], inverseH);
+    for (int lane = 0; lane < kLanes; ++lane) {
+      sumRow[first + lane] = sumRow[first + lane] + static_cast<float>(candidates[first + lane]) * weight[lane];
+      totalRow[first + lane] = totalRow[first + lane] + weight[lane];
+    }
+  };
   int column = 0;
+  for (; column + kBlocks * kLanes <= side; column += kBlocks * kLanes) {
+    Lanes distance[kBlocks] = {};
+    for (int slice = 0; slice < shape.patchSlices; ++slice) {
+      for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+          const float* source = termsAt(slice, dy, dx) + column;
+          for (int block = 0; block < kBlocks; ++block) {
+            distance[block] = distance[block] + *reinterpret_cast<const Lanes*>(source + block * kLanes);
+          }
+        }
+      }
+    }
+    for (int block = 0; block < kBlocks; ++block) addWeighted(column + block * kLanes, distance[block]);
+  }
   for (; column + kLanes <= side; column += kLanes) {
     Lanes distance = {};
     for (int slice = 0; slice < shape.patchSlices; ++slice) {
@@ -79,12 +103,7 @@ void accumulateShiftRow(const PatchShape& shape, int outRow, int side, const int
         }
       }
     }
-    float weight[kLanes];
-    for (int lane = 0; lane < kLanes; ++lane) weight[lane] = patchWeight(distance[lane], inverseH);
-    for (int lane = 0; lane < kLanes; ++lane) {
-      sumRow[column + lane] = sumRow[column + lane] + static_cast<float>(candidates[column + lane]) * weight[lane];
-      totalRow[column + lane] = totalRow[column + lane] + weight[lane];
-    }
+    addWeighted(column, distance);
   }
   for (; column < side; ++column) {
     float distance = 0.0f;
