@@ -27,8 +27,10 @@ int stageCount(int n) {
 
 }  // namespace
 
-void transformInPlace(float* re, float* im, int n, int dir, const TwiddleTables& tables) {
-  if (n <= 0) return;
+namespace {
+
+// One butterfly at a time, in the order of the algorithm; short transforms take this path.
+void transformScalar(float* re, float* im, int n, int dir, const TwiddleTables& tables) {
   const float* sine = tables.sine.data();
   const float* cosine = tables.cosine.data();
   const float direction = static_cast<float>(dir);
@@ -83,6 +85,151 @@ void transformInPlace(float* re, float* im, int n, int dir, const TwiddleTables&
       re[i] = re[i] * scale;
       im[i] = im[i] * scale;
     }
+  }
+}
+
+// Sixteen floats read and written anywhere in a float array; int lanes for shuffle patterns.
+typedef float Lanes16 __attribute__((vector_size(16 * sizeof(float)), aligned(alignof(float)), may_alias));
+typedef int32_t Indices16 __attribute__((vector_size(16 * sizeof(int32_t))));
+
+// Butterflies of a stage with half < 16 on 32 consecutive elements: the "a" elements and the "b"
+// elements are gathered into two vectors by `pickA` and `pickB`, and put back by `backLow`/`backHigh`.
+// `twiddleSine`/`twiddleCosine` hold each lane's table entries, `untwiddled` marks lanes with k = 0.
+struct SmallStage {
+  Indices16 pickA, pickB, backLow, backHigh;
+};
+
+inline void smallStageButterflies(float* re, float* im, int n, float direction, const SmallStage& stage,
+                                  const Lanes16& twiddleSine, const Lanes16& twiddleCosine,
+                                  const Indices16& untwiddled) {
+  for (int chunk = 0; chunk < n; chunk += 32) {
+    const Lanes16 lowRe = *reinterpret_cast<const Lanes16*>(re + chunk);
+    const Lanes16 highRe = *reinterpret_cast<const Lanes16*>(re + chunk + 16);
+    const Lanes16 lowIm = *reinterpret_cast<const Lanes16*>(im + chunk);
+    const Lanes16 highIm = *reinterpret_cast<const Lanes16*>(im + chunk + 16);
+    const Lanes16 ra = __builtin_shuffle(lowRe, highRe, stage.pickA);
+    const Lanes16 rb = __builtin_shuffle(lowRe, highRe, stage.pickB);
+    const Lanes16 ia = __builtin_shuffle(lowIm, highIm, stage.pickA);
+    const Lanes16 ib = __builtin_shuffle(lowIm, highIm, stage.pickB);
+    const Lanes16 dr = ra - rb;
+    const Lanes16 di = ia - ib;
+    const Lanes16 sumRe = ra + rb;
+    const Lanes16 sumIm = ia + ib;
+    const Lanes16 turnedRe = twiddleSine * di * direction + twiddleCosine * dr;
+    const Lanes16 turnedIm = twiddleCosine * di - twiddleSine * dr * direction;
+    const Lanes16 differenceRe = untwiddled ? dr : turnedRe;
+    const Lanes16 differenceIm = untwiddled ? di : turnedIm;
+    *reinterpret_cast<Lanes16*>(re + chunk) = __builtin_shuffle(sumRe, differenceRe, stage.backLow);
+    *reinterpret_cast<Lanes16*>(re + chunk + 16) = __builtin_shuffle(sumRe, differenceRe, stage.backHigh);
+    *reinterpret_cast<Lanes16*>(im + chunk) = __builtin_shuffle(sumIm, differenceIm, stage.backLow);
+    *reinterpret_cast<Lanes16*>(im + chunk + 16) = __builtin_shuffle(sumIm, differenceIm, stage.backHigh);
+  }
+}
+
+// The same butterflies, stage by stage, sixteen neighbouring ones per vector operation (n >= 32). Every
+// butterfly performs exactly the scalar operations; stages with half >= 16 read their twiddles from the
+// stage-ordered copies, the last four stages regroup 32 elements with shuffles.
+TESSIK_VECTOR_CLONES
+void transformVector(float* re, float* im, int n, int dir, const TwiddleTables& tables) {
+  const float direction = static_cast<float>(dir);
+  const float* stageSine = tables.stageSine.data();
+  const float* stageCosine = tables.stageCosine.data();
+  int half = n;
+  int groups = 1;
+  while (half / 2 >= 16) {
+    half /= 2;
+    for (int group = 0; group < groups; ++group) {
+      const int base = group * 2 * half;
+      for (int i = 0; i < half; i += 16) {
+        float* aRe = re + base + i;
+        float* aIm = im + base + i;
+        float* bRe = aRe + half;
+        float* bIm = aIm + half;
+        const Lanes16 ra = *reinterpret_cast<const Lanes16*>(aRe);
+        const Lanes16 rb = *reinterpret_cast<const Lanes16*>(bRe);
+        const Lanes16 ia = *reinterpret_cast<const Lanes16*>(aIm);
+        const Lanes16 ib = *reinterpret_cast<const Lanes16*>(bIm);
+        const Lanes16 dr = ra - rb;
+        const Lanes16 di = ia - ib;
+        *reinterpret_cast<Lanes16*>(aRe) = ra + rb;
+        *reinterpret_cast<Lanes16*>(aIm) = ia + ib;
+        const Lanes16 sine = *reinterpret_cast<const Lanes16*>(stageSine + i);
+        const Lanes16 cosine = *reinterpret_cast<const Lanes16*>(stageCosine + i);
+        Lanes16 turnedRe = sine * di * direction + cosine * dr;
+        Lanes16 turnedIm = cosine * di - sine * dr * direction;
+        if (i == 0) {  // k = 0: the difference is stored as it is
+          turnedRe[0] = dr[0];
+          turnedIm[0] = di[0];
+        }
+        *reinterpret_cast<Lanes16*>(bRe) = turnedRe;
+        *reinterpret_cast<Lanes16*>(bIm) = turnedIm;
+      }
+    }
+    stageSine += half;
+    stageCosine += half;
+    groups *= 2;
+  }
+
+  // half is 16 here; the stages with half 8, 4, 2 and 1 remain. Lane l of a stage with half h works on
+  // i = (its "a" position) mod 2h, so its table entry is i * groups and lanes with i = 0 are untwiddled.
+  static const SmallStage kStages[4] = {
+      {{0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23},
+       {8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31},
+       {0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23},
+       {8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31}},
+      {{0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27},
+       {4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31},
+       {0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23},
+       {8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31}},
+      {{0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29},
+       {2, 3, 6, 7, 10, 11, 14, 15, 18, 19, 22, 23, 26, 27, 30, 31},
+       {0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23},
+       {8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31}},
+      {{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30},
+       {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31},
+       {0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23},
+       {8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31}},
+  };
+  for (int small = 0; small < 4; ++small) {
+    half /= 2;
+    Lanes16 sine, cosine;
+    Indices16 untwiddled;
+    for (int lane = 0; lane < 16; ++lane) {
+      const int i = kStages[small].pickA[lane] % (2 * half);
+      sine[lane] = tables.sine[i * groups];
+      cosine[lane] = tables.cosine[i * groups];
+      untwiddled[lane] = i == 0 ? -1 : 0;
+    }
+    smallStageButterflies(re, im, n, direction, kStages[small], sine, cosine, untwiddled);
+    groups *= 2;
+  }
+
+  const int* pairs = tables.swapPairs.data();
+  const std::size_t pairCount = tables.swapPairs.size() / 2;
+  for (std::size_t p = 0; p < pairCount; ++p) {
+    const int i = pairs[2 * p];
+    const int j = pairs[2 * p + 1];
+    std::swap(re[i], re[j]);
+    std::swap(im[i], im[j]);
+  }
+
+  if (dir == -1) {
+    const float scale = 1.0f / static_cast<float>(n);
+    for (int i = 0; i < n; ++i) {
+      re[i] = re[i] * scale;
+      im[i] = im[i] * scale;
+    }
+  }
+}
+
+}  // namespace
+
+void transformInPlace(float* re, float* im, int n, int dir, const TwiddleTables& tables) {
+  if (n <= 0) return;
+  if (n >= 32 && tables.length == n) {
+    transformVector(re, im, n, dir, tables);
+  } else {
+    transformScalar(re, im, n, dir, tables);
   }
 }
 
