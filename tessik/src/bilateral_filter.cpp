@@ -4,12 +4,19 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+// Versions of one function per x86-64 level, the loader picking the widest the processor has.
+#define TESSIK_LEVEL(level) __attribute__((target(level)))
+#define TESSIK_HAS_LEVELS 1
+#else
+#define TESSIK_LEVEL(level)
+#endif
 #include <new>
 #include <vector>
 
 #include "kernel_arithmetic.h"
 #include "kestrave/worker_fan_out.h"
-#include "vector_clones.h"
 
 namespace tessik {
 namespace {
@@ -106,8 +113,9 @@ constexpr int kLanes = 16;
 
 // Sums of kLanes neighbouring output values whose windows lie inside the array, the first centred at
 // `first`. Each lane adds its terms in kernel order, exactly as accumulateInside does, so the lanes only
-// change how many pixels share one pass over the kernel.
-TESSIK_VECTOR_CLONES
+// change how many pixels share one pass over the kernel. One version per x86-64 level: the wider ones
+// read the range weights with vector gathers; all perform the same single-precision operations.
+TESSIK_LEVEL("default")
 void accumulateLanes(const int16_t* src, const int16_t* guide, std::ptrdiff_t first, const std::ptrdiff_t* offsets,
                      const float* weights, std::size_t taps, const float* range, float* numOut, float* denOut) {
   int guideCentre[kLanes];
@@ -122,10 +130,7 @@ void accumulateLanes(const int16_t* src, const int16_t* guide, std::ptrdiff_t fi
     const int16_t* guideAt = guide + first + offsets[t];
     const float ws = weights[t];
     for (int lane = 0; lane < kLanes; ++lane) {
-      int difference = guideCentre[lane] - guideAt[lane];
-      difference = difference < 0 ? -difference : difference;
-      difference = difference < kLargestGuideDifference ? difference : kLargestGuideDifference;
-      const float wr = range[difference];
+      const float wr = range[guideDifference(guideCentre[lane], guideAt[lane])];
       num[lane] = num[lane] + static_cast<float>(srcAt[lane]) * ws * wr;
       den[lane] = den[lane] + wr * ws;
     }
@@ -135,6 +140,76 @@ void accumulateLanes(const int16_t* src, const int16_t* guide, std::ptrdiff_t fi
     denOut[lane] = den[lane];
   }
 }
+
+#ifdef TESSIK_HAS_LEVELS
+
+typedef int16_t Values16 __attribute__((vector_size(16 * sizeof(int16_t)), aligned(alignof(int16_t)), may_alias));
+typedef int32_t Integers16 __attribute__((vector_size(16 * sizeof(int32_t))));
+typedef float Floats16 __attribute__((vector_size(16 * sizeof(float))));
+typedef int16_t Values8 __attribute__((vector_size(8 * sizeof(int16_t)), aligned(alignof(int16_t)), may_alias));
+typedef int32_t Integers8 __attribute__((vector_size(8 * sizeof(int32_t))));
+typedef float Floats8 __attribute__((vector_size(8 * sizeof(float))));
+
+TESSIK_LEVEL("arch=x86-64-v4")
+void accumulateLanes(const int16_t* src, const int16_t* guide, std::ptrdiff_t first, const std::ptrdiff_t* offsets,
+                     const float* weights, std::size_t taps, const float* range, float* numOut, float* denOut) {
+  const Integers16 centre = __builtin_convertvector(*reinterpret_cast<const Values16*>(guide + first), Integers16);
+  Floats16 num = {};
+  Floats16 den = {};
+  for (std::size_t t = 0; t < taps; ++t) {
+    const std::ptrdiff_t at = first + offsets[t];
+    const Integers16 neighbour = __builtin_convertvector(*reinterpret_cast<const Values16*>(guide + at), Integers16);
+    const Floats16 value = __builtin_convertvector(*reinterpret_cast<const Values16*>(src + at), Floats16);
+    Integers16 difference = centre - neighbour;
+    difference = difference < 0 ? -difference : difference;
+    difference = difference < kLargestGuideDifference ? difference : kLargestGuideDifference;
+    const Floats16 wr = reinterpret_cast<Floats16>(_mm512_mask_i32gather_ps(
+        _mm512_setzero_ps(), static_cast<__mmask16>(0xFFFF), reinterpret_cast<__m512i>(difference), range, 4));
+    const float ws = weights[t];
+    num = num + value * ws * wr;
+    den = den + wr * ws;
+  }
+  for (int lane = 0; lane < kLanes; ++lane) {
+    numOut[lane] = num[lane];
+    denOut[lane] = den[lane];
+  }
+}
+
+TESSIK_LEVEL("arch=x86-64-v3")
+void accumulateLanes(const int16_t* src, const int16_t* guide, std::ptrdiff_t first, const std::ptrdiff_t* offsets,
+                     const float* weights, std::size_t taps, const float* range, float* numOut, float* denOut) {
+  // Two halves of eight lanes, each lane as in the other versions.
+  const Integers8 centreLow = __builtin_convertvector(*reinterpret_cast<const Values8*>(guide + first), Integers8);
+  const Integers8 centreHigh = __builtin_convertvector(*reinterpret_cast<const Values8*>(guide + first + 8), Integers8);
+  Floats8 numLow = {}, numHigh = {}, denLow = {}, denHigh = {};
+  for (std::size_t t = 0; t < taps; ++t) {
+    const std::ptrdiff_t at = first + offsets[t];
+    const float ws = weights[t];
+    for (int part = 0; part < 2; ++part) {
+      const Integers8 neighbour =
+          __builtin_convertvector(*reinterpret_cast<const Values8*>(guide + at + 8 * part), Integers8);
+      const Floats8 value = __builtin_convertvector(*reinterpret_cast<const Values8*>(src + at + 8 * part), Floats8);
+      Integers8 difference = (part == 0 ? centreLow : centreHigh) - neighbour;
+      difference = difference < 0 ? -difference : difference;
+      difference = difference < kLargestGuideDifference ? difference : kLargestGuideDifference;
+      const Floats8 wr = reinterpret_cast<Floats8>(
+          _mm256_mask_i32gather_ps(_mm256_setzero_ps(), range, reinterpret_cast<__m256i>(difference),
+                                   _mm256_castsi256_ps(_mm256_set1_epi32(-1)), 4));
+      Floats8& num = part == 0 ? numLow : numHigh;
+      Floats8& den = part == 0 ? denLow : denHigh;
+      num = num + value * ws * wr;
+      den = den + wr * ws;
+    }
+  }
+  for (int lane = 0; lane < 8; ++lane) {
+    numOut[lane] = numLow[lane];
+    denOut[lane] = denLow[lane];
+    numOut[8 + lane] = numHigh[lane];
+    denOut[8 + lane] = denHigh[lane];
+  }
+}
+
+#endif
 
 // A run of `count` consecutive output values whose windows all lie inside the array, the first centred
 // at `centre`. A short tail is covered by one more pass ending at the run's end, recomputing some values

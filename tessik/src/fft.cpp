@@ -310,8 +310,8 @@ void transformLanes(Lanes* re, Lanes* im, int n, int dir, const float* sine, con
 }
 
 // Rows y0 .. y0 + count - 1 into lane order (element x of row y0 + l at [x][l]); unused lanes hold 0.
-void gatherRows(const int16_t* img, const float* re, const float* im, int n, int dir, int y0, int count,
-                Lanes* laneRe, Lanes* laneIm) {
+void gatherRows(const int16_t* img, const float* re, const float* im, int n, int dir, int y0, int count, Lanes* laneRe,
+                Lanes* laneIm) {
   for (int x = 0; x < n; ++x) {
     laneRe[x] = Lanes{};
     laneIm[x] = Lanes{};

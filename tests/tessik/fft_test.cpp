@@ -247,8 +247,10 @@ TEST_F(FftTest, OneDimensionalTransformIsBitIdenticalToThePlainButterflies) {
       cfft(outRe.data(), outIm.data(), n, dir, 1);
       referenceTransform(expectedRe.data(), expectedIm.data(), n, dir);
       for (int k = 0; k < n; ++k) {
-        ASSERT_EQ(std::memcmp(&outRe[k], &expectedRe[k], sizeof(float)), 0) << "n=" << n << " dir=" << dir << " k=" << k;
-        ASSERT_EQ(std::memcmp(&outIm[k], &expectedIm[k], sizeof(float)), 0) << "n=" << n << " dir=" << dir << " k=" << k;
+        ASSERT_EQ(std::memcmp(&outRe[k], &expectedRe[k], sizeof(float)), 0)
+            << "n=" << n << " dir=" << dir << " k=" << k;
+        ASSERT_EQ(std::memcmp(&outIm[k], &expectedIm[k], sizeof(float)), 0)
+            << "n=" << n << " dir=" << dir << " k=" << k;
       }
     }
   }
