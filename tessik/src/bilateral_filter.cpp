@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(TESSIK_BASELINE_ONLY)
 #include <immintrin.h>
 // Versions of one function per x86-64 level, the loader picking the widest the processor has.
 #define TESSIK_LEVEL(level) __attribute__((target(level)))
