@@ -107,7 +107,7 @@ TESSIK_EXPORT void varsingleto2ct(int16_t* dst, const float* src, int32_t count)
 TESSIK_EXPORT float var4ave(const float* centre, int32_t n);
 /* centre[-(span/2)..+(span/2)] replaced by moving averages over win neighbours (window 2*(win/2)+1 values,
    scaled by 1/win), all taken from the values before the call. Reads centre[-(span/2+win/2)..+(span/2+win/2)].
-   span <= 0, win <= 0, or span/2 + win/2 > 63 touches nothing. */
+   span 0 averages centre[0] alone; span < 0, win <= 0, or span/2 + win/2 > 63 touches nothing. */
 TESSIK_EXPORT void var4moveave(float* centre, int32_t span, int32_t win);
 
 /* ---- 16-bit block allocator and test calls ----------------------------------------------------------- */

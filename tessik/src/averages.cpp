@@ -11,7 +11,8 @@ float centredAverage(const float* centre, int32_t n) noexcept {
 }
 
 void movingAverage(float* centre, int32_t span, int32_t window) noexcept {
-  if (span <= 0 || window <= 0) return;
+  // Span 0 still averages centre[0] (h = 0); only negative spans and windows are refused.
+  if (span < 0 || window <= 0) return;
   const int32_t half = span / 2;
   const int32_t windowHalf = window / 2;
   const int32_t reach = half + windowHalf;

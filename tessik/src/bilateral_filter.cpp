@@ -4,6 +4,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(TESSIK_BASELINE_ONLY)
+#include <immintrin.h>
+// Versions of one function per x86-64 level, the loader picking the widest the processor has.
+#define TESSIK_LEVEL(level) __attribute__((target(level)))
+#define TESSIK_HAS_LEVELS 1
+#else
+#define TESSIK_LEVEL(level)
+#endif
 #include <new>
 #include <vector>
 
@@ -101,38 +109,126 @@ inline int16_t accumulateInside(const int16_t* src, const int16_t* guide, std::p
   return finish(num, den, rounding);
 }
 
+constexpr int kLanes = 16;
+
+// Sums of kLanes neighbouring output values whose windows lie inside the array, the first centred at
+// `first`. Each lane adds its terms in kernel order, exactly as accumulateInside does, so the lanes only
+// change how many pixels share one pass over the kernel. One version per x86-64 level: the wider ones
+// read the range weights with vector gathers; all perform the same single-precision operations.
+TESSIK_LEVEL("default")
+void accumulateLanes(const int16_t* src, const int16_t* guide, std::ptrdiff_t first, const std::ptrdiff_t* offsets,
+                     const float* weights, std::size_t taps, const float* range, float* numOut, float* denOut) {
+  int guideCentre[kLanes];
+  float num[kLanes], den[kLanes];
+  for (int lane = 0; lane < kLanes; ++lane) {
+    guideCentre[lane] = guide[first + lane];
+    num[lane] = 0.0f;
+    den[lane] = 0.0f;
+  }
+  for (std::size_t t = 0; t < taps; ++t) {
+    const int16_t* srcAt = src + first + offsets[t];
+    const int16_t* guideAt = guide + first + offsets[t];
+    const float ws = weights[t];
+    for (int lane = 0; lane < kLanes; ++lane) {
+      const float wr = range[guideDifference(guideCentre[lane], guideAt[lane])];
+      num[lane] = num[lane] + static_cast<float>(srcAt[lane]) * ws * wr;
+      den[lane] = den[lane] + wr * ws;
+    }
+  }
+  for (int lane = 0; lane < kLanes; ++lane) {
+    numOut[lane] = num[lane];
+    denOut[lane] = den[lane];
+  }
+}
+
+#ifdef TESSIK_HAS_LEVELS
+
+typedef int16_t Values16 __attribute__((vector_size(16 * sizeof(int16_t)), aligned(alignof(int16_t)), may_alias));
+typedef int32_t Integers16 __attribute__((vector_size(16 * sizeof(int32_t))));
+typedef float Floats16 __attribute__((vector_size(16 * sizeof(float))));
+typedef int16_t Values8 __attribute__((vector_size(8 * sizeof(int16_t)), aligned(alignof(int16_t)), may_alias));
+typedef int32_t Integers8 __attribute__((vector_size(8 * sizeof(int32_t))));
+typedef float Floats8 __attribute__((vector_size(8 * sizeof(float))));
+
+TESSIK_LEVEL("arch=x86-64-v4")
+void accumulateLanes(const int16_t* src, const int16_t* guide, std::ptrdiff_t first, const std::ptrdiff_t* offsets,
+                     const float* weights, std::size_t taps, const float* range, float* numOut, float* denOut) {
+  const Integers16 centre = __builtin_convertvector(*reinterpret_cast<const Values16*>(guide + first), Integers16);
+  Floats16 num = {};
+  Floats16 den = {};
+  for (std::size_t t = 0; t < taps; ++t) {
+    const std::ptrdiff_t at = first + offsets[t];
+    const Integers16 neighbour = __builtin_convertvector(*reinterpret_cast<const Values16*>(guide + at), Integers16);
+    const Floats16 value = __builtin_convertvector(*reinterpret_cast<const Values16*>(src + at), Floats16);
+    Integers16 difference = centre - neighbour;
+    difference = difference < 0 ? -difference : difference;
+    difference = difference < kLargestGuideDifference ? difference : kLargestGuideDifference;
+    const Floats16 wr = reinterpret_cast<Floats16>(_mm512_mask_i32gather_ps(
+        _mm512_setzero_ps(), static_cast<__mmask16>(0xFFFF), reinterpret_cast<__m512i>(difference), range, 4));
+    const float ws = weights[t];
+    num = num + value * ws * wr;
+    den = den + wr * ws;
+  }
+  for (int lane = 0; lane < kLanes; ++lane) {
+    numOut[lane] = num[lane];
+    denOut[lane] = den[lane];
+  }
+}
+
+TESSIK_LEVEL("arch=x86-64-v3")
+void accumulateLanes(const int16_t* src, const int16_t* guide, std::ptrdiff_t first, const std::ptrdiff_t* offsets,
+                     const float* weights, std::size_t taps, const float* range, float* numOut, float* denOut) {
+  // Two halves of eight lanes, each lane as in the other versions.
+  const Integers8 centreLow = __builtin_convertvector(*reinterpret_cast<const Values8*>(guide + first), Integers8);
+  const Integers8 centreHigh = __builtin_convertvector(*reinterpret_cast<const Values8*>(guide + first + 8), Integers8);
+  Floats8 numLow = {}, numHigh = {}, denLow = {}, denHigh = {};
+  for (std::size_t t = 0; t < taps; ++t) {
+    const std::ptrdiff_t at = first + offsets[t];
+    const float ws = weights[t];
+    for (int part = 0; part < 2; ++part) {
+      const Integers8 neighbour =
+          __builtin_convertvector(*reinterpret_cast<const Values8*>(guide + at + 8 * part), Integers8);
+      const Floats8 value = __builtin_convertvector(*reinterpret_cast<const Values8*>(src + at + 8 * part), Floats8);
+      Integers8 difference = (part == 0 ? centreLow : centreHigh) - neighbour;
+      difference = difference < 0 ? -difference : difference;
+      difference = difference < kLargestGuideDifference ? difference : kLargestGuideDifference;
+      const Floats8 wr = reinterpret_cast<Floats8>(
+          _mm256_mask_i32gather_ps(_mm256_setzero_ps(), range, reinterpret_cast<__m256i>(difference),
+                                   _mm256_castsi256_ps(_mm256_set1_epi32(-1)), 4));
+      Floats8& num = part == 0 ? numLow : numHigh;
+      Floats8& den = part == 0 ? denLow : denHigh;
+      num = num + value * ws * wr;
+      den = den + wr * ws;
+    }
+  }
+  for (int lane = 0; lane < 8; ++lane) {
+    numOut[lane] = numLow[lane];
+    denOut[lane] = denLow[lane];
+    numOut[8 + lane] = numHigh[lane];
+    denOut[8 + lane] = denHigh[lane];
+  }
+}
+
+#endif
+
 // A run of `count` consecutive output values whose windows all lie inside the array, the first centred
-// at `centre`. Eight pixels share each pass over the kernel so their sums are independent chains; each
-// pixel still adds its terms in kernel order, so the values equal those of accumulateInside.
+// at `centre`. A short tail is covered by one more pass ending at the run's end, recomputing some values
+// (the same values: each pixel is independent of the others).
 void accumulateRunInside(const int16_t* src, const int16_t* guide, std::ptrdiff_t centre, int count, int16_t* out,
                          const Kernel& kernel, const float* range, Rounding rounding) {
-  constexpr int kLanes = 8;
-  const std::ptrdiff_t* offsets = kernel.offset.data();
-  const float* weights = kernel.weight.data();
-  const std::size_t taps = kernel.size();
-  int done = 0;
-  for (; done + kLanes <= count; done += kLanes) {
-    const std::ptrdiff_t first = centre + done;
-    int guideCentre[kLanes];
-    float num[kLanes], den[kLanes];
-    for (int lane = 0; lane < kLanes; ++lane) {
-      guideCentre[lane] = guide[first + lane];
-      num[lane] = 0.0f;
-      den[lane] = 0.0f;
+  if (count < kLanes) {
+    for (int done = 0; done < count; ++done) {
+      out[done] = accumulateInside(src, guide, centre + done, kernel, range, rounding);
     }
-    for (std::size_t t = 0; t < taps; ++t) {
-      const int16_t* srcAt = src + first + offsets[t];
-      const int16_t* guideAt = guide + first + offsets[t];
-      const float ws = weights[t];
-      for (int lane = 0; lane < kLanes; ++lane) {
-        const float wr = range[guideDifference(guideCentre[lane], guideAt[lane])];
-        num[lane] = num[lane] + static_cast<float>(srcAt[lane]) * ws * wr;
-        den[lane] = den[lane] + wr * ws;
-      }
-    }
-    for (int lane = 0; lane < kLanes; ++lane) out[done + lane] = finish(num[lane], den[lane], rounding);
+    return;
   }
-  for (; done < count; ++done) out[done] = accumulateInside(src, guide, centre + done, kernel, range, rounding);
+  float num[kLanes], den[kLanes];
+  for (int done = 0; done < count; done += kLanes) {
+    const int start = done + kLanes <= count ? done : count - kLanes;
+    accumulateLanes(src, guide, centre + start, kernel.offset.data(), kernel.weight.data(), kernel.size(), range, num,
+                    den);
+    for (int lane = 0; lane < kLanes; ++lane) out[start + lane] = finish(num[lane], den[lane], rounding);
+  }
 }
 
 inline int clampIndex(int value, int last) {
@@ -236,11 +332,52 @@ void bilateralImageThreaded(const int16_t* src, const int16_t* guide, int16_t* d
     }
     const std::vector<float> range = buildRangeTable(sigmaRange, kThreadedCutOff);
     const int band = height / 4;
+    auto rowsOfPart = [band, height](int part, int& firstRow, int& lastRow) {
+      firstRow = part * band;
+      lastRow = part == 3 ? height - 1 : firstRow + band - 1;
+    };
+
+    // Edge replication through a copy padded by the kernel's reach: every pixel then takes the
+    // unclamped lane path and reads exactly the values clamping would give. Reaches that would make the
+    // copy much larger than the image keep the per-pixel clamping below.
+    int reachX = 0, reachY = 0;
+    for (std::size_t t = 0; t < kernel.size(); ++t) {
+      reachX = std::max(reachX, std::abs(kernel.dx[t]));
+      reachY = std::max(reachY, std::abs(kernel.dy[t]));
+    }
+    const std::ptrdiff_t paddedWidth = static_cast<std::ptrdiff_t>(width) + 2 * reachX;
+    const std::ptrdiff_t paddedHeight = static_cast<std::ptrdiff_t>(height) + 2 * reachY;
+    if (paddedWidth * paddedHeight <= 4 * static_cast<std::ptrdiff_t>(width) * height + 65536) {
+      std::vector<int16_t> paddedSrc(static_cast<std::size_t>(paddedWidth * paddedHeight));
+      std::vector<int16_t> paddedGuide(paddedSrc.size());
+      for (std::ptrdiff_t py = 0; py < paddedHeight; ++py) {
+        const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(clampIndex(static_cast<int>(py) - reachY, height - 1));
+        for (std::ptrdiff_t px = 0; px < paddedWidth; ++px) {
+          const std::ptrdiff_t from = row * width + clampIndex(static_cast<int>(px) - reachX, width - 1);
+          paddedSrc[py * paddedWidth + px] = src[from];
+          paddedGuide[py * paddedWidth + px] = guide[from];
+        }
+      }
+      Kernel padded;
+      for (std::size_t t = 0; t < kernel.size(); ++t) {
+        padded.add(kernel.dx[t], kernel.dy[t], 0, kernel.weight[t], paddedWidth, 0);
+      }
+      kestrave::fanOut(4, [&](int part) {
+        int firstRow = 0, lastRow = -1;
+        rowsOfPart(part, firstRow, lastRow);
+        for (int y = firstRow; y <= lastRow; ++y) {
+          accumulateRunInside(paddedSrc.data(), paddedGuide.data(), (y + reachY) * paddedWidth + reachX, width,
+                              dst + static_cast<std::ptrdiff_t>(y) * width, padded, range.data(), Rounding::kHalfUp);
+        }
+      });
+      return;
+    }
+
     // Pixels whose window needs no clamping take the direct path; it gives the same sums.
     const int reach = radius < 0 ? 0 : radius;
     kestrave::fanOut(4, [&](int part) {
-      const int firstRow = part * band;
-      const int lastRow = part == 3 ? height - 1 : firstRow + band - 1;
+      int firstRow = 0, lastRow = -1;
+      rowsOfPart(part, firstRow, lastRow);
       for (int y = firstRow; y <= lastRow; ++y) {
         const bool rowInside = y - reach >= 0 && y + reach <= height - 1;
         const int firstInside = rowInside ? reach : width;

@@ -1,11 +1,13 @@
 #include "fft.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "kernel_arithmetic.h"
+#include "vector_clones.h"
 
 namespace tessik {
 namespace {
@@ -25,8 +27,10 @@ int stageCount(int n) {
 
 }  // namespace
 
-void transformInPlace(float* re, float* im, int n, int dir, const TwiddleTables& tables) {
-  if (n <= 0) return;
+namespace {
+
+// One butterfly at a time, in the order of the algorithm; short transforms take this path.
+void transformScalar(float* re, float* im, int n, int dir, const TwiddleTables& tables) {
   const float* sine = tables.sine.data();
   const float* cosine = tables.cosine.data();
   const float direction = static_cast<float>(dir);
@@ -84,6 +88,151 @@ void transformInPlace(float* re, float* im, int n, int dir, const TwiddleTables&
   }
 }
 
+// Sixteen floats read and written anywhere in a float array; int lanes for shuffle patterns.
+typedef float Lanes16 __attribute__((vector_size(16 * sizeof(float)), aligned(alignof(float)), may_alias));
+typedef int32_t Indices16 __attribute__((vector_size(16 * sizeof(int32_t))));
+
+// Butterflies of a stage with half < 16 on 32 consecutive elements: the "a" elements and the "b"
+// elements are gathered into two vectors by `pickA` and `pickB`, and put back by `backLow`/`backHigh`.
+// `twiddleSine`/`twiddleCosine` hold each lane's table entries, `untwiddled` marks lanes with k = 0.
+struct SmallStage {
+  Indices16 pickA, pickB, backLow, backHigh;
+};
+
+inline void smallStageButterflies(float* re, float* im, int n, float direction, const SmallStage& stage,
+                                  const Lanes16& twiddleSine, const Lanes16& twiddleCosine,
+                                  const Indices16& untwiddled) {
+  for (int chunk = 0; chunk < n; chunk += 32) {
+    const Lanes16 lowRe = *reinterpret_cast<const Lanes16*>(re + chunk);
+    const Lanes16 highRe = *reinterpret_cast<const Lanes16*>(re + chunk + 16);
+    const Lanes16 lowIm = *reinterpret_cast<const Lanes16*>(im + chunk);
+    const Lanes16 highIm = *reinterpret_cast<const Lanes16*>(im + chunk + 16);
+    const Lanes16 ra = __builtin_shuffle(lowRe, highRe, stage.pickA);
+    const Lanes16 rb = __builtin_shuffle(lowRe, highRe, stage.pickB);
+    const Lanes16 ia = __builtin_shuffle(lowIm, highIm, stage.pickA);
+    const Lanes16 ib = __builtin_shuffle(lowIm, highIm, stage.pickB);
+    const Lanes16 dr = ra - rb;
+    const Lanes16 di = ia - ib;
+    const Lanes16 sumRe = ra + rb;
+    const Lanes16 sumIm = ia + ib;
+    const Lanes16 turnedRe = twiddleSine * di * direction + twiddleCosine * dr;
+    const Lanes16 turnedIm = twiddleCosine * di - twiddleSine * dr * direction;
+    const Lanes16 differenceRe = untwiddled ? dr : turnedRe;
+    const Lanes16 differenceIm = untwiddled ? di : turnedIm;
+    *reinterpret_cast<Lanes16*>(re + chunk) = __builtin_shuffle(sumRe, differenceRe, stage.backLow);
+    *reinterpret_cast<Lanes16*>(re + chunk + 16) = __builtin_shuffle(sumRe, differenceRe, stage.backHigh);
+    *reinterpret_cast<Lanes16*>(im + chunk) = __builtin_shuffle(sumIm, differenceIm, stage.backLow);
+    *reinterpret_cast<Lanes16*>(im + chunk + 16) = __builtin_shuffle(sumIm, differenceIm, stage.backHigh);
+  }
+}
+
+// The same butterflies, stage by stage, sixteen neighbouring ones per vector operation (n >= 32). Every
+// butterfly performs exactly the scalar operations; stages with half >= 16 read their twiddles from the
+// stage-ordered copies, the last four stages regroup 32 elements with shuffles.
+TESSIK_VECTOR_CLONES
+void transformVector(float* re, float* im, int n, int dir, const TwiddleTables& tables) {
+  const float direction = static_cast<float>(dir);
+  const float* stageSine = tables.stageSine.data();
+  const float* stageCosine = tables.stageCosine.data();
+  int half = n;
+  int groups = 1;
+  while (half / 2 >= 16) {
+    half /= 2;
+    for (int group = 0; group < groups; ++group) {
+      const int base = group * 2 * half;
+      for (int i = 0; i < half; i += 16) {
+        float* aRe = re + base + i;
+        float* aIm = im + base + i;
+        float* bRe = aRe + half;
+        float* bIm = aIm + half;
+        const Lanes16 ra = *reinterpret_cast<const Lanes16*>(aRe);
+        const Lanes16 rb = *reinterpret_cast<const Lanes16*>(bRe);
+        const Lanes16 ia = *reinterpret_cast<const Lanes16*>(aIm);
+        const Lanes16 ib = *reinterpret_cast<const Lanes16*>(bIm);
+        const Lanes16 dr = ra - rb;
+        const Lanes16 di = ia - ib;
+        *reinterpret_cast<Lanes16*>(aRe) = ra + rb;
+        *reinterpret_cast<Lanes16*>(aIm) = ia + ib;
+        const Lanes16 sine = *reinterpret_cast<const Lanes16*>(stageSine + i);
+        const Lanes16 cosine = *reinterpret_cast<const Lanes16*>(stageCosine + i);
+        Lanes16 turnedRe = sine * di * direction + cosine * dr;
+        Lanes16 turnedIm = cosine * di - sine * dr * direction;
+        if (i == 0) {  // k = 0: the difference is stored as it is
+          turnedRe[0] = dr[0];
+          turnedIm[0] = di[0];
+        }
+        *reinterpret_cast<Lanes16*>(bRe) = turnedRe;
+        *reinterpret_cast<Lanes16*>(bIm) = turnedIm;
+      }
+    }
+    stageSine += half;
+    stageCosine += half;
+    groups *= 2;
+  }
+
+  // half is 16 here; the stages with half 8, 4, 2 and 1 remain. Lane l of a stage with half h works on
+  // i = (its "a" position) mod 2h, so its table entry is i * groups and lanes with i = 0 are untwiddled.
+  static const SmallStage kStages[4] = {
+      {{0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23},
+       {8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31},
+       {0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23},
+       {8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31}},
+      {{0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27},
+       {4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31},
+       {0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23},
+       {8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31}},
+      {{0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29},
+       {2, 3, 6, 7, 10, 11, 14, 15, 18, 19, 22, 23, 26, 27, 30, 31},
+       {0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23},
+       {8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31}},
+      {{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30},
+       {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31},
+       {0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23},
+       {8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31}},
+  };
+  for (int small = 0; small < 4; ++small) {
+    half /= 2;
+    Lanes16 sine, cosine;
+    Indices16 untwiddled;
+    for (int lane = 0; lane < 16; ++lane) {
+      const int i = kStages[small].pickA[lane] % (2 * half);
+      sine[lane] = tables.sine[i * groups];
+      cosine[lane] = tables.cosine[i * groups];
+      untwiddled[lane] = i == 0 ? -1 : 0;
+    }
+    smallStageButterflies(re, im, n, direction, kStages[small], sine, cosine, untwiddled);
+    groups *= 2;
+  }
+
+  const int* pairs = tables.swapPairs.data();
+  const std::size_t pairCount = tables.swapPairs.size() / 2;
+  for (std::size_t p = 0; p < pairCount; ++p) {
+    const int i = pairs[2 * p];
+    const int j = pairs[2 * p + 1];
+    std::swap(re[i], re[j]);
+    std::swap(im[i], im[j]);
+  }
+
+  if (dir == -1) {
+    const float scale = 1.0f / static_cast<float>(n);
+    for (int i = 0; i < n; ++i) {
+      re[i] = re[i] * scale;
+      im[i] = im[i] * scale;
+    }
+  }
+}
+
+}  // namespace
+
+void transformInPlace(float* re, float* im, int n, int dir, const TwiddleTables& tables) {
+  if (n <= 0) return;
+  if (n >= 32 && tables.length == n) {
+    transformVector(re, im, n, dir, tables);
+  } else {
+    transformScalar(re, im, n, dir, tables);
+  }
+}
+
 void complexTransform(float* re, float* im, int n, int dir, int own) {
   if (n <= 0) return;
   const TwiddleTables* tables = own == 1 ? fillTwiddleSlot(n) : twiddleSlot();
@@ -92,44 +241,149 @@ void complexTransform(float* re, float* im, int n, int dir, int own) {
   if (own == 1) releaseTwiddleSlot();
 }
 
+namespace {
+
+// Sixteen transforms side by side: element t of lane l at [t][l]. Every lane performs exactly the
+// operations of transformInPlace on its own data, in the same order; only the visiting order of the
+// independent transforms changes.
+constexpr int kLanes = 16;
+// Element alignment only: the lane buffers come from std::vector<float>.
+typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float)), aligned(alignof(float))));
+
+TESSIK_VECTOR_CLONES
+void transformLanes(Lanes* re, Lanes* im, int n, int dir, const float* sine, const float* cosine) {
+  const float direction = static_cast<float>(dir);
+  const int stages = stageCount(n);
+  int half = n;
+  int groups = 1;
+  for (int stage = 0; stage < stages; ++stage) {
+    half /= 2;
+    for (int group = 0; group < groups; ++group) {
+      const int base = group * 2 * half;
+      for (int i = 0; i < half; ++i) {
+        const int a = base + i;
+        const int b = a + half;
+        const int k = i * groups;
+        const Lanes ra = re[a], rb = re[b], ia = im[a], ib = im[b];
+        const Lanes dr = ra - rb;
+        const Lanes di = ia - ib;
+        re[a] = ra + rb;
+        im[a] = ia + ib;
+        if (k == 0) {
+          re[b] = dr;
+          im[b] = di;
+        } else {
+          const float s = sine[k];
+          const float c = cosine[k];
+          re[b] = s * di * direction + c * dr;
+          im[b] = c * di - s * dr * direction;
+        }
+      }
+    }
+    groups *= 2;
+  }
+  int j = n / 2;
+  for (int i = 1; i < n; ++i) {
+    if (j < i) {
+      // Written out: std::swap would deduce the vector type without its reduced alignment.
+      const Lanes keptRe = re[i], keptIm = im[i];
+      re[i] = re[j];
+      im[i] = im[j];
+      re[j] = keptRe;
+      im[j] = keptIm;
+    }
+    int h = n;
+    for (;;) {
+      h /= 2;
+      if (h == 0 || j < h) break;
+      j -= h;
+    }
+    j += h;
+  }
+  if (dir == -1) {
+    const float scale = 1.0f / static_cast<float>(n);
+    for (int i = 0; i < n; ++i) {
+      re[i] = re[i] * scale;
+      im[i] = im[i] * scale;
+    }
+  }
+}
+
+// Rows y0 .. y0 + count - 1 into lane order (element x of row y0 + l at [x][l]); unused lanes hold 0.
+void gatherRows(const int16_t* img, const float* re, const float* im, int n, int dir, int y0, int count, Lanes* laneRe,
+                Lanes* laneIm) {
+  for (int x = 0; x < n; ++x) {
+    laneRe[x] = Lanes{};
+    laneIm[x] = Lanes{};
+  }
+  for (int l = 0; l < count; ++l) {
+    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y0 + l);
+    if (dir == 1) {
+      const int16_t* source = img + row * n;
+      for (int x = 0; x < n; ++x) laneRe[x][l] = static_cast<float>(source[x]);
+    } else {
+      const float* rowRe = re + row * kRowFloats;
+      const float* rowIm = im + row * kRowFloats;
+      for (int x = 0; x < n; ++x) {
+        laneRe[x][l] = rowRe[x];
+        laneIm[x][l] = rowIm[x];
+      }
+    }
+  }
+}
+
+void scatterRows(float* re, float* im, int n, int y0, int count, const Lanes* laneRe, const Lanes* laneIm) {
+  for (int l = 0; l < count; ++l) {
+    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y0 + l);
+    float* rowRe = re + row * kRowFloats;
+    float* rowIm = im + row * kRowFloats;
+    for (int x = 0; x < n; ++x) {
+      rowRe[x] = laneRe[x][l];
+      rowIm[x] = laneIm[x][l];
+    }
+  }
+}
+
+}  // namespace
+
 void complexTransform2d(int16_t* img, float* re, float* im, int n, int dir) {
   if (n <= 0 || n > kRowFloats || (n & (n - 1)) != 0) return;
   const TwiddleTables* tables = fillTwiddleSlot(n);
   if (tables == nullptr) return;
   try {
-    std::vector<float> bufferRe(n);
-    std::vector<float> bufferIm(n);
-    for (int y = 0; y < n; ++y) {
-      float* rowRe = re + static_cast<std::ptrdiff_t>(y) * kRowFloats;
-      float* rowIm = im + static_cast<std::ptrdiff_t>(y) * kRowFloats;
-      if (dir == 1) {
-        const int16_t* source = img + static_cast<std::ptrdiff_t>(y) * n;
-        for (int x = 0; x < n; ++x) {
-          rowRe[x] = static_cast<float>(source[x]);
-          rowIm[x] = 0.0f;
-        }
-      }
-      for (int x = 0; x < n; ++x) {
-        bufferRe[x] = rowRe[x];
-        bufferIm[x] = rowIm[x];
-      }
-      transformInPlace(bufferRe.data(), bufferIm.data(), n, dir, *tables);
-      for (int x = 0; x < n; ++x) {
-        rowRe[x] = bufferRe[x];
-        rowIm[x] = bufferIm[x];
-      }
+    std::vector<float> laneReStore(static_cast<std::size_t>(n) * kLanes), laneImStore(laneReStore.size());
+    auto* laneRe = reinterpret_cast<Lanes*>(laneReStore.data());
+    auto* laneIm = reinterpret_cast<Lanes*>(laneImStore.data());
+    const float* sine = tables->sine.data();
+    const float* cosine = tables->cosine.data();
+    // Rows, sixteen at a time through the lane buffers.
+    for (int y0 = 0; y0 < n; y0 += kLanes) {
+      const int count = std::min(kLanes, n - y0);
+      gatherRows(img, re, im, n, dir, y0, count, laneRe, laneIm);
+      transformLanes(laneRe, laneIm, n, dir, sine, cosine);
+      scatterRows(re, im, n, y0, count, laneRe, laneIm);
     }
-    for (int x = 0; x < n; ++x) {
+    // Columns: sixteen neighbouring columns are already side by side in memory.
+    for (int x0 = 0; x0 < n; x0 += kLanes) {
+      const int count = std::min(kLanes, n - x0);
       for (int y = 0; y < n; ++y) {
-        bufferRe[y] = re[static_cast<std::ptrdiff_t>(y) * kRowFloats + x];
-        bufferIm[y] = im[static_cast<std::ptrdiff_t>(y) * kRowFloats + x];
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * kRowFloats + x0;
+        Lanes valuesRe{}, valuesIm{};
+        for (int l = 0; l < count; ++l) {
+          valuesRe[l] = re[at + l];
+          valuesIm[l] = im[at + l];
+        }
+        laneRe[y] = valuesRe;
+        laneIm[y] = valuesIm;
       }
-      transformInPlace(bufferRe.data(), bufferIm.data(), n, dir, *tables);
+      transformLanes(laneRe, laneIm, n, dir, sine, cosine);
       for (int y = 0; y < n; ++y) {
-        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * kRowFloats + x;
-        re[at] = bufferRe[y];
-        im[at] = bufferIm[y];
-        if (dir == -1) img[at] = arithmetic::store16(arithmetic::roundAwayFromZero(bufferRe[y]));
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * kRowFloats + x0;
+        for (int l = 0; l < count; ++l) {
+          re[at + l] = laneRe[y][l];
+          im[at + l] = laneIm[y][l];
+          if (dir == -1) img[at + l] = arithmetic::store16(arithmetic::roundAwayFromZero(laneRe[y][l]));
+        }
       }
     }
   } catch (const std::bad_alloc&) {

@@ -26,6 +26,29 @@ const TwiddleTables* fillTwiddleSlot(int length) {
       tables->sine[k] = std::sin(angle);
       tables->cosine[k] = std::cos(angle);
     }
+    tables->stageSine.reserve(length);
+    tables->stageCosine.reserve(length);
+    for (int groups = 1; groups < length; groups *= 2) {
+      const int half = length / (2 * groups);
+      for (int i = 0; i < half; ++i) {
+        tables->stageSine.push_back(tables->sine[i * groups]);
+        tables->stageCosine.push_back(tables->cosine[i * groups]);
+      }
+    }
+    int j = length / 2;
+    for (int i = 1; i < length; ++i) {
+      if (j < i) {
+        tables->swapPairs.push_back(i);
+        tables->swapPairs.push_back(j);
+      }
+      int h = length;
+      for (;;) {
+        h /= 2;
+        if (h == 0 || j < h) break;
+        j -= h;
+      }
+      j += h;
+    }
     slot = tables;
   } catch (const std::bad_alloc&) {
     // With no tables the transforms that need them do nothing.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel_arithmetic.h"
+#include "vector_clones.h"
 
 namespace tessik {
 namespace {
@@ -19,13 +20,28 @@ constexpr int kLast = 500;
 constexpr int kSide = kLast - kFirst + 1;
 constexpr int kLargestReach = 10;
 
-// min((difference / k)^2, 1). Equal values contribute 0 whatever k is, so k = 0 means "any difference
-// counts fully" instead of 0 * infinity.
-inline float patchTerm(int difference, float inverseK) {
-  if (difference == 0) return 0.0f;
-  const float scaled = static_cast<float>(difference) * inverseK;
-  const float squared = scaled * scaled;
-  return squared < 1.0f ? squared : 1.0f;
+constexpr int kLanes = 16;
+// Sixteen floats read anywhere in a float array.
+typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float)), aligned(alignof(float)), may_alias));
+
+// Patch terms min((difference / k)^2, 1) of one shift for `height` rows of `width` positions, rows of the
+// reference and the candidate 512 values apart. Equal values contribute 0 whatever k is, so k = 0 means
+// "any difference counts fully" instead of 0 * infinity.
+TESSIK_VECTOR_CLONES
+void fillPatchTerms(float* plane, int width, int height, const int16_t* reference, const int16_t* candidate,
+                    float inverseK) {
+  for (int row = 0; row < height; ++row) {
+    const int16_t* referenceRow = reference + static_cast<std::ptrdiff_t>(row) * kSliceSize;
+    const int16_t* candidateRow = candidate + static_cast<std::ptrdiff_t>(row) * kSliceSize;
+    float* out = plane + static_cast<std::ptrdiff_t>(row) * width;
+    for (int column = 0; column < width; ++column) {
+      const int difference = referenceRow[column] - candidateRow[column];
+      const float scaled = static_cast<float>(difference) * inverseK;
+      const float squared = scaled * scaled;
+      const float capped = squared < 1.0f ? squared : 1.0f;
+      out[column] = difference == 0 ? 0.0f : capped;
+    }
+  }
 }
 
 // Weight exp(-(1/h) dist); a patch identical to the reference weighs 1 even for h = 0.
@@ -34,73 +50,196 @@ inline float patchWeight(float distance, float inverseH) {
   return std::exp(-inverseH * distance);
 }
 
-// Candidates are visited one at a time (slice, then row, then column) and every output pixel keeps
-// its own running sums, so each pixel adds its candidates, and each distance its patch terms, in the
-// same order as a pixel-by-pixel evaluation: the results are identical, but the patch differences of a
-// candidate shift are computed once and the distance sums run along rows.
-void nonLocalMeans(const int16_t* volume, int16_t* dstSlice, int z, int searchRadius, int searchDepth, int patchRadius,
-                   int patchDepth, float h, float k) {
-  const float inverseH = 1.0f / h;
-  const float inverseK = 1.0f / k;
-  const int planeFirst = kFirst - patchRadius;
-  const int planeSide = kSide + 2 * patchRadius;
-  const int patchSlices = 2 * patchDepth + 1;
+// Patch terms of one shift: patchSlices planes of width x height, a patch centre at plane position
+// (column + patchRadius, row + patchRadius).
+struct PatchTerms {
+  const float* terms;
+  int width;
+  int height;
+  int patchSlices;
+  int patchRadius;
+};
 
-  std::vector<float> sum(static_cast<std::size_t>(kSide) * kSide, 0.0f);
-  std::vector<float> total(sum.size(), 0.0f);
-  std::vector<float> terms(static_cast<std::size_t>(patchSlices) * planeSide * planeSide);
-  std::vector<float> distance(kSide);
-
-  auto voxel = [volume](int x, int y, int slice) {
-    return volume[slice * kSliceVoxels + static_cast<std::ptrdiff_t>(y) * kSliceSize + x];
+// Weights of `count` neighbouring patch centres of one row: every distance adds its patch terms in
+// (slice, row, column) order from 0, as a pixel-by-pixel evaluation does. kLanes pixels share each pass,
+// one lane each, and four blocks of lanes at a time keep four independent addition chains in flight.
+TESSIK_VECTOR_CLONES
+void computeWeightsRow(const PatchTerms& shape, int row, int count, float inverseH, float* weights) {
+  const std::ptrdiff_t planeSize = static_cast<std::ptrdiff_t>(shape.width) * shape.height;
+  const int radius = shape.patchRadius;
+  auto termsAt = [&](int slice, int dy, int dx) {
+    return shape.terms + slice * planeSize + static_cast<std::ptrdiff_t>(row + radius + dy) * shape.width + radius + dx;
   };
-
-  for (int shiftZ = -searchDepth; shiftZ <= searchDepth; ++shiftZ) {
-    for (int shiftY = -searchRadius; shiftY <= searchRadius; ++shiftY) {
-      for (int shiftX = -searchRadius; shiftX <= searchRadius; ++shiftX) {
-        // Patch terms of this shift for every position a patch of the processed square touches.
-        for (int dz = -patchDepth; dz <= patchDepth; ++dz) {
-          float* plane = &terms[static_cast<std::size_t>(dz + patchDepth) * planeSide * planeSide];
-          for (int row = 0; row < planeSide; ++row) {
-            const int y = planeFirst + row;
-            for (int column = 0; column < planeSide; ++column) {
-              const int x = planeFirst + column;
-              plane[row * planeSide + column] =
-                  patchTerm(voxel(x, y, z + dz) - voxel(x + shiftX, y + shiftY, z + shiftZ + dz), inverseK);
-            }
-          }
-        }
-        for (int outRow = 0; outRow < kSide; ++outRow) {
-          const int y = kFirst + outRow;
-          std::fill(distance.begin(), distance.end(), 0.0f);
-          for (int dz = -patchDepth; dz <= patchDepth; ++dz) {
-            const float* plane = &terms[static_cast<std::size_t>(dz + patchDepth) * planeSide * planeSide];
-            for (int dy = -patchRadius; dy <= patchRadius; ++dy) {
-              for (int dx = -patchRadius; dx <= patchRadius; ++dx) {
-                const float* source = plane + (outRow + patchRadius + dy) * planeSide + patchRadius + dx;
-                float* target = distance.data();
-                for (int column = 0; column < kSide; ++column) target[column] = target[column] + source[column];
-              }
-            }
-          }
-          float* sumRow = &sum[static_cast<std::size_t>(outRow) * kSide];
-          float* totalRow = &total[static_cast<std::size_t>(outRow) * kSide];
-          for (int column = 0; column < kSide; ++column) {
-            const int x = kFirst + column;
-            const float w = patchWeight(distance[column], inverseH);
-            sumRow[column] = sumRow[column] + static_cast<float>(voxel(x + shiftX, y + shiftY, z + shiftZ)) * w;
-            totalRow[column] = totalRow[column] + w;
+  auto storeWeights = [&](int first, const Lanes& distance) {
+    for (int lane = 0; lane < kLanes; ++lane) weights[first + lane] = patchWeight(distance[lane], inverseH);
+  };
+  constexpr int kBlocks = 4;
+  int column = 0;
+  for (; column + kBlocks * kLanes <= count; column += kBlocks * kLanes) {
+    Lanes distance[kBlocks] = {};
+    for (int slice = 0; slice < shape.patchSlices; ++slice) {
+      for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+          const float* source = termsAt(slice, dy, dx) + column;
+          for (int block = 0; block < kBlocks; ++block) {
+            distance[block] = distance[block] + *reinterpret_cast<const Lanes*>(source + block * kLanes);
           }
         }
       }
     }
+    for (int block = 0; block < kBlocks; ++block) storeWeights(column + block * kLanes, distance[block]);
   }
-  for (int outRow = 0; outRow < kSide; ++outRow) {
-    for (int column = 0; column < kSide; ++column) {
-      const std::size_t at = static_cast<std::size_t>(outRow) * kSide + column;
-      dstSlice[static_cast<std::ptrdiff_t>(kFirst + outRow) * kSliceSize + kFirst + column] =
-          arithmetic::store16(arithmetic::roundAwayFromZero(sum[at] / total[at]));
+  for (; column + kLanes <= count; column += kLanes) {
+    Lanes distance = {};
+    for (int slice = 0; slice < shape.patchSlices; ++slice) {
+      for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+          distance = distance + *reinterpret_cast<const Lanes*>(termsAt(slice, dy, dx) + column);
+        }
+      }
     }
+    storeWeights(column, distance);
+  }
+  for (; column < count; ++column) {
+    float distance = 0.0f;
+    for (int slice = 0; slice < shape.patchSlices; ++slice) {
+      for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) distance = distance + termsAt(slice, dy, dx)[column];
+      }
+    }
+    weights[column] = patchWeight(distance, inverseH);
+  }
+}
+
+// One candidate joins the running sums of `count` neighbouring output pixels.
+TESSIK_VECTOR_CLONES
+void addCandidates(const float* weights, const int16_t* candidates, int count, float* sum, float* total) {
+  for (int column = 0; column < count; ++column) {
+    sum[column] = sum[column] + static_cast<float>(candidates[column]) * weights[column];
+    total[column] = total[column] + weights[column];
+  }
+}
+
+void storeResults(const std::vector<float>& sum, const std::vector<float>& total, int firstRow, int rows,
+                  int16_t* dstSlice) {
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < kSide; ++column) {
+      const std::size_t index = static_cast<std::size_t>(row) * kSide + column;
+      dstSlice[static_cast<std::ptrdiff_t>(firstRow + row) * kSliceSize + kFirst + column] =
+          arithmetic::store16(arithmetic::roundAwayFromZero(sum[index] / total[index]));
+    }
+  }
+}
+
+// Candidates are visited one shift at a time (slice, then row, then column) and every output pixel
+// keeps its own running sums, so each pixel adds its candidates, and each distance its patch terms, in
+// the same order as a pixel-by-pixel evaluation: the results are identical, but the patch differences of
+// a shift are computed once for all the pixels whose patches share them.
+void nonLocalMeansVolume(const int16_t* volume, int16_t* dstSlice, int z, int searchRadius, int patchRadius, float h,
+                         float k) {
+  const float inverseH = 1.0f / h;
+  const float inverseK = 1.0f / k;
+  const int planeFirst = kFirst - patchRadius;
+  const int planeSide = kSide + 2 * patchRadius;
+  const int patchSlices = 2 * patchRadius + 1;
+
+  std::vector<float> sum(static_cast<std::size_t>(kSide) * kSide, 0.0f);
+  std::vector<float> total(sum.size(), 0.0f);
+  std::vector<float> terms(static_cast<std::size_t>(patchSlices) * planeSide * planeSide);
+  std::vector<float> weights(kSide);
+  const PatchTerms shape{terms.data(), planeSide, planeSide, patchSlices, patchRadius};
+
+  auto at = [volume](int x, int y, int slice) {
+    return volume + slice * kSliceVoxels + static_cast<std::ptrdiff_t>(y) * kSliceSize + x;
+  };
+
+  for (int shiftZ = -searchRadius; shiftZ <= searchRadius; ++shiftZ) {
+    for (int shiftY = -searchRadius; shiftY <= searchRadius; ++shiftY) {
+      for (int shiftX = -searchRadius; shiftX <= searchRadius; ++shiftX) {
+        for (int dz = -patchRadius; dz <= patchRadius; ++dz) {
+          fillPatchTerms(&terms[static_cast<std::size_t>(dz + patchRadius) * planeSide * planeSide], planeSide,
+                         planeSide, at(planeFirst, planeFirst, z + dz),
+                         at(planeFirst + shiftX, planeFirst + shiftY, z + shiftZ + dz), inverseK);
+        }
+        for (int outRow = 0; outRow < kSide; ++outRow) {
+          computeWeightsRow(shape, outRow, kSide, inverseH, weights.data());
+          addCandidates(weights.data(), at(kFirst + shiftX, kFirst + outRow + shiftY, z + shiftZ), kSide,
+                        &sum[static_cast<std::size_t>(outRow) * kSide],
+                        &total[static_cast<std::size_t>(outRow) * kSide]);
+        }
+      }
+    }
+  }
+  storeResults(sum, total, kFirst, kSide, dstSlice);
+}
+
+// The 2-D filter also uses the symmetry of the patch distance: the terms of pixel p against candidate
+// p + s are those of p + s against p with every difference negated, and a negated difference squares to
+// the same float, so weight(p + s, -s) = weight(p, s) bit for bit. The weights of each shift of the first
+// half (and of the centre) are kept for the band of rows being processed, widened to the pixels whose
+// mirror shift needs them, and the second half only reads them. Each pixel still adds its candidates in
+// shift order.
+constexpr int kBandRows = 32;
+
+void nonLocalMeansSliceBands(const int16_t* src, int16_t* dstSlice, int searchRadius, int patchRadius, float h,
+                             float k) {
+  const float inverseH = 1.0f / h;
+  const float inverseK = 1.0f / k;
+  const int searchSide = 2 * searchRadius + 1;
+  const int centreShift = searchRadius * searchSide + searchRadius;  // shifts are numbered row by row
+  const int keptWidth = kSide + 2 * searchRadius;                    // columns kFirst - S .. kLast + S
+  const int keptRows = kBandRows + searchRadius;
+  const std::size_t keptPlane = static_cast<std::size_t>(keptWidth) * keptRows;
+
+  std::vector<float> kept(keptPlane * (centreShift + 1));
+  std::vector<float> terms(static_cast<std::size_t>(keptWidth + 2 * patchRadius) * (keptRows + 2 * patchRadius));
+  std::vector<float> sum(static_cast<std::size_t>(kBandRows) * kSide);
+  std::vector<float> total(sum.size());
+
+  auto at = [src](int x, int y) { return src + static_cast<std::ptrdiff_t>(y) * kSliceSize + x; };
+
+  for (int bandFirst = kFirst; bandFirst <= kLast; bandFirst += kBandRows) {
+    const int bandRows = std::min(kBandRows, kLast - bandFirst + 1);
+    std::fill(sum.begin(), sum.end(), 0.0f);
+    std::fill(total.begin(), total.end(), 0.0f);
+    for (int shiftY = -searchRadius; shiftY <= searchRadius; ++shiftY) {
+      for (int shiftX = -searchRadius; shiftX <= searchRadius; ++shiftX) {
+        const int shift = (shiftY + searchRadius) * searchSide + shiftX + searchRadius;
+        const float* keptWeights = nullptr;  // plane of the shift itself or of its mirror
+        int keptRow = 0, keptColumn = 0;     // where output pixel (kFirst, bandFirst) finds its weight
+        if (shift <= centreShift) {
+          // Rows of the band and, below them, the -shiftY rows the mirror shift reads; columns of the
+          // square widened by the -shiftX the mirror reads.
+          const int rows = bandRows + (shift == centreShift ? 0 : -shiftY);
+          const int firstColumn = kFirst + std::min(0, -shiftX);
+          const int columns = kLast + std::max(0, -shiftX) - firstColumn + 1;
+          const PatchTerms shape{terms.data(), columns + 2 * patchRadius, rows + 2 * patchRadius, 1, patchRadius};
+          fillPatchTerms(terms.data(), shape.width, shape.height,
+                         at(firstColumn - patchRadius, bandFirst - patchRadius),
+                         at(firstColumn - patchRadius + shiftX, bandFirst - patchRadius + shiftY), inverseK);
+          float* plane = &kept[keptPlane * shift];
+          for (int row = 0; row < rows; ++row) {
+            computeWeightsRow(
+                shape, row, columns, inverseH,
+                plane + static_cast<std::ptrdiff_t>(row) * keptWidth + (firstColumn - (kFirst - searchRadius)));
+          }
+          keptWeights = plane;
+          keptRow = 0;
+          keptColumn = searchRadius;
+        } else {
+          // weight(q, s) = weight(q + s, -s), kept with the mirror shift.
+          keptWeights = &kept[keptPlane * (2 * centreShift - shift)];
+          keptRow = shiftY;
+          keptColumn = searchRadius + shiftX;
+        }
+        for (int row = 0; row < bandRows; ++row) {
+          addCandidates(keptWeights + static_cast<std::ptrdiff_t>(keptRow + row) * keptWidth + keptColumn,
+                        at(kFirst + shiftX, bandFirst + row + shiftY), kSide,
+                        &sum[static_cast<std::size_t>(row) * kSide], &total[static_cast<std::size_t>(row) * kSide]);
+        }
+      }
+    }
+    storeResults(sum, total, bandFirst, bandRows, dstSlice);
   }
 }
 
@@ -110,7 +249,7 @@ void nonLocalMeansSlice(const int16_t* src, int16_t* dst, int searchRadius, int 
   // Windows reaching past the slice (search + patch radius over 10) or negative radii are refused.
   if (searchRadius < 0 || patchRadius < 0 || searchRadius + patchRadius > kLargestReach) return;
   try {
-    nonLocalMeans(src, dst, 0, searchRadius, 0, patchRadius, 0, h, k);
+    nonLocalMeansSliceBands(src, dst, searchRadius, patchRadius, h, k);
   } catch (const std::bad_alloc&) {
   }
 }
@@ -124,7 +263,7 @@ void nonLocalMeansVolumeSlice(const int16_t* srcVolume, int16_t* dstSlice, int s
     return;
   }
   try {
-    nonLocalMeans(srcVolume, dstSlice, z, searchRadius, searchRadius, patchRadius, patchRadius, h, k);
+    nonLocalMeansVolume(srcVolume, dstSlice, z, searchRadius, patchRadius, h, k);
   } catch (const std::bad_alloc&) {
   }
 }

@@ -3,7 +3,8 @@
 // has. Every level performs the same IEEE single-precision operations (no contraction), so results are
 // identical whichever runs.
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// TESSIK_BASELINE_ONLY builds the baseline code alone, so the exactness tests can check it on any processor.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(TESSIK_BASELINE_ONLY)
 #define TESSIK_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define TESSIK_VECTOR_CLONES

@@ -244,7 +244,8 @@ TEST(Averages, MovingAverageUsesOnlyTheValuesBeforeTheCall) {
   struct Case {
     int span, win;
   };
-  const Case cases[] = {{5, 3}, {5, 4}, {1, 1}, {2, 7}, {101, 27}, {1, 127}, {127, 1}};  // the last three reach 63
+  // span 0 gives h = 0 and averages centre[0] alone, as span 1 does; the last three reach 63
+  const Case cases[] = {{5, 3}, {5, 4}, {1, 1}, {0, 3}, {0, 4}, {2, 7}, {101, 27}, {1, 127}, {127, 1}};
   for (const Case& c : cases) {
     std::vector<float> actual = values;
     var4moveave(actual.data() + centreIndex, c.span, c.win);
@@ -263,7 +264,6 @@ TEST(Averages, MovingAverageReachingBeyondItsCopyTouchesNothing) {
   const std::vector<float> before = values;
   var4moveave(values.data() + 150, 101, 29);  // 50 + 14 = 64 > 63
   var4moveave(values.data() + 150, 3, 128);   // 1 + 64
-  var4moveave(values.data() + 150, 0, 3);
   var4moveave(values.data() + 150, 3, 0);
   var4moveave(values.data() + 150, -5, 3);
   var4moveave(values.data() + 150, 3, -5);

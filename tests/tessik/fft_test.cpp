@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "slice_fixtures.h"
@@ -32,6 +34,76 @@ void fillRandom(std::vector<float>& values, uint32_t seed) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
   for (float& v : values) v = uniform(random);
+}
+
+// The radix-2 transform written out plainly, one butterfly at a time, with the library's tables: the
+// oracle the faster visiting orders must reproduce bit for bit.
+void referenceTransform(float* re, float* im, int n, int dir) {
+  std::vector<float> sine(n / 2 + 1), cosine(n / 2 + 1);
+  for (int k = 0; k <= n / 2; ++k) {
+    const float angle = static_cast<float>(k) * 6.2831855f * (1.0f / static_cast<float>(n));
+    sine[k] = std::sin(angle);
+    cosine[k] = std::cos(angle);
+  }
+  const float direction = static_cast<float>(dir);
+  int half = n;
+  for (int m = 1; m < n; m *= 2) {
+    half /= 2;
+    for (int g = 0; g < m; ++g) {
+      for (int i = 0; i < half; ++i) {
+        const int a = g * 2 * half + i, b = a + half, k = i * m;
+        const float dr = re[a] - re[b], di = im[a] - im[b];
+        re[a] = re[a] + re[b];
+        im[a] = im[a] + im[b];
+        if (k == 0) {
+          re[b] = dr;
+          im[b] = di;
+        } else {
+          re[b] = sine[k] * di * direction + cosine[k] * dr;
+          im[b] = cosine[k] * di - sine[k] * dr * direction;
+        }
+      }
+    }
+  }
+  int j = n / 2;
+  for (int i = 1; i < n; ++i) {
+    if (j < i) {
+      std::swap(re[i], re[j]);
+      std::swap(im[i], im[j]);
+    }
+    int h = n;
+    for (;;) {
+      h /= 2;
+      if (h == 0 || j < h) break;
+      j -= h;
+    }
+    j += h;
+  }
+  if (dir == -1) {
+    for (int i = 0; i < n; ++i) {
+      re[i] = re[i] * (1.0f / static_cast<float>(n));
+      im[i] = im[i] * (1.0f / static_cast<float>(n));
+    }
+  }
+}
+
+// Rows, then columns of an n x n block with 512-float rows, each through the plain transform.
+void referenceTransform2d(std::vector<float>& re, std::vector<float>& im, int n, int dir) {
+  std::vector<float> bufferRe(n), bufferIm(n);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int line = 0; line < n; ++line) {
+      auto at = [&](int t) { return pass == 0 ? line * kSide + t : t * kSide + line; };
+      for (int t = 0; t < n; ++t) {
+        bufferRe[t] = re[at(t)];
+        bufferIm[t] = im[at(t)];
+      }
+      referenceTransform(bufferRe.data(), bufferIm.data(), n, dir);
+      for (int t = 0; t < n; ++t) {
+        re[at(t)] = bufferRe[t];
+        im[at(t)] = bufferIm[t];
+      }
+    }
+  }
 }
 
 class FftTest : public ::testing::Test {
@@ -162,6 +234,60 @@ TEST_F(FftTest, TwoDimensionalRoundTripOfASliceIsExact) {
   std::fill(slice.begin(), slice.end(), 0);
   cfft2d(slice.data(), re.data(), im.data(), 512, -1);
   EXPECT_EQ(slice, original);
+}
+
+TEST_F(FftTest, OneDimensionalTransformIsBitIdenticalToThePlainButterflies) {
+  for (int n = 1; n <= 4096; n *= 2) {
+    std::vector<float> re(n), im(n);
+    fillRandom(re, 7 * n);
+    fillRandom(im, 7 * n + 1);
+    re[0] = -0.0f;  // the untwiddled butterflies keep the sign of a zero difference
+    for (const int dir : {1, -1}) {
+      std::vector<float> outRe = re, outIm = im, expectedRe = re, expectedIm = im;
+      cfft(outRe.data(), outIm.data(), n, dir, 1);
+      referenceTransform(expectedRe.data(), expectedIm.data(), n, dir);
+      for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(std::memcmp(&outRe[k], &expectedRe[k], sizeof(float)), 0)
+            << "n=" << n << " dir=" << dir << " k=" << k;
+        ASSERT_EQ(std::memcmp(&outIm[k], &expectedIm[k], sizeof(float)), 0)
+            << "n=" << n << " dir=" << dir << " k=" << k;
+      }
+    }
+  }
+}
+
+TEST_F(FftTest, TwoDimensionalTransformIsBitIdenticalToRowsThenColumns) {
+  for (const int n : {1, 2, 8, 32, 512}) {
+    std::vector<int16_t> img(static_cast<size_t>(n) * n);
+    std::mt19937 random(n);
+    for (int16_t& v : img) v = static_cast<int16_t>(static_cast<int>(random() % 4001) - 2000);
+    std::vector<float> re(kSlicePixels, 3.0f), im(kSlicePixels, 3.0f);
+    cfft2d(img.data(), re.data(), im.data(), n, 1);
+    std::vector<float> expectedRe(kSlicePixels, 3.0f), expectedIm(kSlicePixels, 3.0f);
+    for (int y = 0; y < n; ++y) {
+      for (int x = 0; x < n; ++x) {
+        expectedRe[y * kSide + x] = img[y * n + x];
+        expectedIm[y * kSide + x] = 0.0f;
+      }
+    }
+    referenceTransform2d(expectedRe, expectedIm, n, 1);
+    ASSERT_EQ(std::memcmp(re.data(), expectedRe.data(), re.size() * sizeof(float)), 0) << "forward n=" << n;
+    ASSERT_EQ(std::memcmp(im.data(), expectedIm.data(), im.size() * sizeof(float)), 0) << "forward n=" << n;
+
+    // Scale every third value so the inverse does not simply return the integers.
+    for (size_t i = 0; i < re.size(); i += 3) re[i] = expectedRe[i] = re[i] * 0.37f;
+    std::vector<int16_t> back(kSlicePixels, 99);
+    cfft2d(back.data(), re.data(), im.data(), n, -1);
+    referenceTransform2d(expectedRe, expectedIm, n, -1);
+    ASSERT_EQ(std::memcmp(re.data(), expectedRe.data(), re.size() * sizeof(float)), 0) << "inverse n=" << n;
+    ASSERT_EQ(std::memcmp(im.data(), expectedIm.data(), im.size() * sizeof(float)), 0) << "inverse n=" << n;
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        const int16_t expected = x < n && y < n ? static_cast<int16_t>(std::lround(expectedRe[y * kSide + x])) : 99;
+        ASSERT_EQ(back[y * kSide + x], expected) << "n=" << n << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(FftTest, TwoDimensionalTransformRefusesUnusableSizesAndEmptiesTheSlot) {
