@@ -11,6 +11,8 @@ std::unique_ptr<VolumeBuffer> VolumeBuffer::create() {
   return std::unique_ptr<VolumeBuffer>(new VolumeBuffer(samples));
 }
 
-VolumeBuffer::~VolumeBuffer() { std::free(samples_); }
+VolumeBuffer::~VolumeBuffer() {
+  std::free(samples_);
+}
 
 }  // namespace kestrave::volume
