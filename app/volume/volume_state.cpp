@@ -11,8 +11,6 @@ std::unique_ptr<VolumeBuffer> VolumeBuffer::create() {
   return std::unique_ptr<VolumeBuffer>(new VolumeBuffer(samples));
 }
 
-VolumeBuffer::~VolumeBuffer() {
-  std::free(samples_);
-}
+VolumeBuffer::~VolumeBuffer() { std::free(samples_); }
 
 }  // namespace kestrave::volume

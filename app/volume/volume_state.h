@@ -59,7 +59,7 @@ struct VolumeState {
   int16_t volumeLoaded = 0;
 
   ViewAngles viewAngles;
-  ViewAngles typedAngles;            // the last answers to "Ang"
+  ViewAngles typedAngles;  // the last answers to "Ang"
   std::array<float, 2> renderPan{};  // horizontal, vertical
   ColourTable colourTable{};
   MaterialParams materialParams{};
