@@ -8,6 +8,7 @@
 
 #include "volume/colour_table.h"
 #include "volume/cutting.h"
+#include "volume/parameter_file.h"
 #include "volume/render_arguments.h"
 #include "volume/render_dispatch.h"
 #include "volume/volume_file.h"
@@ -26,9 +27,6 @@ struct Range {
 constexpr Range kParameterRanges[kRenderParameterCount] = {{-40, 40}, {-40, 40},   {1, 60},     {1, 60},
                                                            {0, 1},    {10, 100},   {0.2f, 1},   {0, 2},
                                                            {-980, 3000}, {-500, 3000}};
-
-// The boxes' values before any parameter file is read.
-const ParameterTexts kBoxDefaults = {"5", "-10", "30", "30", "0.7", "60", "0.9", "0.3", "-950", "400"};
 
 // A whole number in the text, nothing else.
 bool parseNumber(const std::string& text, double& value) {
@@ -151,12 +149,12 @@ bool parseRenderJob(const std::vector<std::string>& arguments, RenderJob& job, s
 
 bool jobParameterTexts(const RenderJob& job, const std::string& parameterFile, ParameterTexts& texts,
                        std::string* error) {
-  texts = kBoxDefaults;
+  texts = designDefaultTexts();  // the boxes before any parameter file is read
   if (job.parameterSet) {
     const int k = *job.parameterSet;
     std::ifstream file(parameterFile, std::ios::binary);
     std::array<unsigned char, 40> record{};
-    file.seekg(static_cast<std::streamoff>(k - 1) * 64);
+    file.seekg(static_cast<std::streamoff>(k - 1) * kParameterRecordBytes);
     if (!file || !file.read(reinterpret_cast<char*>(record.data()), record.size())) {
       *error = parameterFile + " holds no set " + std::to_string(k);
       return false;
