@@ -43,6 +43,10 @@ bool RenderCommands::Restore() {
 }
 
 bool RenderCommands::Ang() {
+  return askAngles() && showTypedAngles();
+}
+
+bool RenderCommands::askAngles() {
   if (volumes_.volumeLoaded == 0) return false;
   float* typed[3] = {&volumes_.typedAngles.spin, &volumes_.typedAngles.tilt, &volumes_.typedAngles.rotation};
   const char* const prompts[3] = {"ang spin = ", "ang tilt = ", "ang rot. = "};
@@ -50,6 +54,11 @@ bool RenderCommands::Ang() {
     std::optional<std::string> answer = dialogs_.inputBox(prompts[i], frame::writeSignedBlankSingle(*typed[i]));
     *typed[i] = answer ? static_cast<float>(frame::leadingNumber(*answer)) : 0.0f;
   }
+  return true;
+}
+
+bool RenderCommands::showTypedAngles() {
+  if (volumes_.volumeLoaded == 0) return false;
   return showView(volumes_.typedAngles);
 }
 

@@ -25,6 +25,10 @@ class RenderCommands {
   bool VR();
   bool Restore();
   bool Ang();
+  // The two halves of "Ang": the three prompts (false without a volume), then the view at
+  // the typed angles.
+  bool askAngles();
+  bool showTypedAngles();
   bool front();
   bool back();
 

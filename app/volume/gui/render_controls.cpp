@@ -40,7 +40,9 @@ void RenderControls::Restore() {
 }
 
 void RenderControls::Ang() {
-  commands_->Ang();
+  if (!commands_->askAngles()) return;
+  BusyCursor busy;  // only once the prompts are answered
+  commands_->showTypedAngles();
 }
 
 void RenderControls::front() {
