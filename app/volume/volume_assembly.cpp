@@ -45,8 +45,9 @@ AssemblyGeometry assemblyGeometry(const frame::ProgramState& state) {
   const int n = state.imageCatalogue.count;
   geometry.spacing =
       std::fabs(state.imageCatalogue.entries[0].slicePosition - state.imageCatalogue.entries[1].slicePosition);
+  geometry.pixelSpacing = state.pixelSpacing;
   const float wanted = geometry.spacing * static_cast<float>(n - 1);
-  geometry.extent = std::floor(wanted / state.pixelSpacing);
+  geometry.extent = std::floor(wanted / geometry.pixelSpacing);
   geometry.zlen = geometry.extent > static_cast<float>(kVolumeSide) ? kVolumeSide : static_cast<int>(geometry.extent);
   geometry.z0 = (kVolumeSide - geometry.zlen) / 2;
   return geometry;
@@ -92,7 +93,7 @@ AssemblyResult assembleVolume(frame::ProgramState& state, VolumeBuffer& working,
 
   for (int k = 0; k < kVolumeSide; ++k) {
     if (progress.planeStarted) progress.planeStarted(k);
-    const float d = static_cast<float>(k) * state.pixelSpacing;
+    const float d = static_cast<float>(k) * geometry.pixelSpacing;
     const float t = d / geometry.spacing;
     const float whole = std::floor(t);
     const float f = t - whole;

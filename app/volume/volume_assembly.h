@@ -17,10 +17,11 @@ constexpr int16_t kAirValue = -1000;
 
 // The geometry of an assembly, from the first two slice positions and the pixel size.
 struct AssemblyGeometry {
-  float spacing = 0.0f;  // |position(0) - position(1)|, mm
-  float extent = 0.0f;   // floor(spacing * (n - 1) / PixelSpacing): the planes wanted
-  int zlen = 0;          // extent, at most 512
-  int z0 = 0;            // first plane filled: (512 - zlen) \ 2
+  float spacing = 0.0f;       // |position(0) - position(1)|, mm
+  float pixelSpacing = 0.0f;  // mm; taken once, the events run between planes may show another slice
+  float extent = 0.0f;        // floor(spacing * (n - 1) / PixelSpacing): the planes wanted
+  int zlen = 0;               // extent, at most 512
+  int z0 = 0;                 // first plane filled: (512 - zlen) \ 2
 };
 
 struct AssemblyResult {

@@ -25,6 +25,8 @@
 #include "measure/gui/region_commands.h"
 #include "import/gui/import_commands.h"
 #include "series/gui/series_commands.h"
+#include "volume/gui/parameter_commands.h"
+#include "volume/gui/volume_commands.h"
 #include "volume/gui/render_controls.h"
 #include "volume/volume_state.h"
 
@@ -67,6 +69,8 @@ class MainWindow : public QWidget {
   series::SeriesCommands& seriesCommands() { return *seriesCommands_; }
   import::ImportCommands& importCommands() { return *importCommands_; }
   volume::VolumeState& volumeState() { return *volumeState_; }
+  volume::VolumeCommands& volumeCommands() { return *volumeCommands_; }
+  volume::ParameterCommands& parameterCommands() { return *parameterCommands_; }
   volume::RenderControls& renderControls() { return *renderControls_; }
 
   // Places the region outline and its handles from the region rectangle.
@@ -90,6 +94,7 @@ class MainWindow : public QWidget {
   void createDisplayCommands();
   void createRegionAndViewerCommands();
   void createCatalogueCommands();
+  void createVolumeCommands();
   void createRenderCommands();
 
   QPushButton* button(const char* name, const char* caption);
@@ -121,7 +126,11 @@ class MainWindow : public QWidget {
   display::ComparisonViewer* comparisonViewer_ = nullptr;
   std::unique_ptr<series::SeriesCommands> seriesCommands_;
   std::unique_ptr<import::ImportCommands> importCommands_;
+
   std::unique_ptr<volume::VolumeState> volumeState_;
+  volume::ColourStrip* colourStrip_ = nullptr;
+  std::unique_ptr<volume::VolumeCommands> volumeCommands_;
+  std::unique_ptr<volume::ParameterCommands> parameterCommands_;
   volume::RenderControls* renderControls_ = nullptr;
 };
 
