@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kestrave/worker_fan_out.h"
+#include "large_buffer.h"
 #include "trilinear.h"
 #include "view_rotation.h"
 
@@ -21,7 +22,7 @@ constexpr int kMapSlabs = 7;  // depths n - 3 .. n + 3
 constexpr int kCutWorkers = 4;
 
 // The resampled slabs around the cut depth; exists only during a cut3dexec call.
-std::unique_ptr<float[]> cutDepthMap;
+LargeBuffer<float> cutDepthMap;
 
 // Frees the depth map when the call ends, however it ends.
 struct DepthMapRelease {
@@ -141,8 +142,9 @@ void cutAtDepth(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, f
   if (nx <= 0 || ny <= 0 || nz <= 0) return;
   const size_t mapCount = static_cast<size_t>(nx) * kMapRows * kMapSlabs;
   const DepthMapRelease release;
-  cutDepthMap.reset(new (std::nothrow) float[mapCount]());
+  cutDepthMap = allocateLarge<float>(mapCount);
   if (!cutDepthMap) return;
+  std::fill_n(cutDepthMap.get(), mapCount, 0.0f);
   const ViewRotation rotation(a1, a2, a3);
   // The map is complete before the volume changes: its workers are joined first.
   const int mapBand = (kMapRows + kCutWorkers - 1) / kCutWorkers;
