@@ -8,3 +8,10 @@
 #else
 #define LUMRA_VECTOR_CLONES
 #endif
+
+// With LUMRA_VECTOR_CLONES on a function that only calls shared code: each level compiles its own copy of it.
+#if defined(__GNUC__) && !defined(__clang__)
+#define LUMRA_INLINE_ALL __attribute__((flatten))
+#else
+#define LUMRA_INLINE_ALL
+#endif
