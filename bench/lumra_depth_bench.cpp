@@ -61,6 +61,30 @@ void renderDepthOneWorker(benchmark::State& state) {
   }
 }
 
+// The program's quick picture while the view turns: a 256 x 256 render magnified to 512 x 512, on the skin
+// ramp (-950 .. 400) and the bone ramp (150 .. 400), oblique view (35 deg, 25 deg).
+void quickPreview(benchmark::State& state) {
+  DepthScene scene(256, false);
+  const float low = state.range(0) == 0 ? -950.0f : 150.0f;
+  const float a1 = 35.0f * DepthScene::kDegrees, a2 = 25.0f * DepthScene::kDegrees;
+  std::vector<uint8_t> shown(512 * 512 * 4);
+  for (auto _ : state) {
+    vr3dz1ms(scene.picture.data(), scene.volume.data(), scene.colours.data(), 512, 512, 512, 256, 256, low, 400.0f, a1,
+             a2, 0.0f, scene.view.data(), 0.35f, scene.material, 8);
+    ucharcubicmag(shown.data(), scene.picture.data(), 512, 512, 256, 256);
+    benchmark::DoNotOptimize(shown.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(quickPreview)
+    ->ArgName("bone")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 BENCHMARK(renderDepthOneWorker)
     ->ArgNames({"turned", "straightforward"})
     ->Args({0, 0})

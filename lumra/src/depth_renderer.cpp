@@ -7,6 +7,7 @@
 #include "kestrave/worker_fan_out.h"
 #include "ray_caster.h"
 #include "surface_shading.h"
+#include "vector_clones.h"
 
 namespace lumra {
 namespace {
@@ -56,6 +57,12 @@ struct DepthRule {
   }
 };
 
+// The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
+void castDepthRows(const RenderFrame& f, const DepthRule& rule, int rowBegin, int rowEnd) {
+  castRows(f, rule, rowBegin, rowEnd);
+}
+
 }  // namespace
 
 void renderDepth(const DepthRenderArguments& a) {
@@ -73,7 +80,7 @@ void renderDepth(const DepthRenderArguments& a) {
   rule.light = LightSlopes::of(a.view[0], a.view[1]);
   rule.halfway = LightSlopes::halfwayOf(a.view[0], a.view[1]);
   rule.material = {a.material[0], a.material[1], a.material[2], a.ambient};
-  kestrave::fanOut(a.workers, [&](int worker) { castRows(frame, rule, worker * band, (worker + 1) * band); });
+  kestrave::fanOut(a.workers, [&](int worker) { castDepthRows(frame, rule, worker * band, (worker + 1) * band); });
 }
 
 }  // namespace lumra

@@ -9,6 +9,7 @@
 #include "light_volume.h"
 #include "ray_caster.h"
 #include "surface_shading.h"
+#include "vector_clones.h"
 
 namespace lumra {
 namespace {
@@ -124,6 +125,16 @@ struct PerLightRule : LitRuleBase {
   }
 };
 
+// The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
+void castLitRows(const RenderFrame& f, const HalfStepRule& rule, int rowBegin, int rowEnd) {
+  castRows(f, rule, rowBegin, rowEnd);
+}
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
+void castLitRows(const RenderFrame& f, const PerLightRule& rule, int rowBegin, int rowEnd) {
+  castRows(f, rule, rowBegin, rowEnd);
+}
+
 template <typename Rule>
 void renderLit(const LitRenderArguments& a, Rule& rule, float depthStep, int samples, int workers) {
   // The consumer owns the light volume from here on; it is freed when this call ends, whatever happens.
@@ -136,7 +147,7 @@ void renderLit(const LitRenderArguments& a, Rule& rule, float depthStep, int sam
   rule.light = light.get();
   rule.setUp(frame, a, depthStep, samples);
   const int band = a.height / workers;
-  kestrave::fanOut(workers, [&](int worker) { castRows(frame, rule, worker * band, (worker + 1) * band); });
+  kestrave::fanOut(workers, [&](int worker) { castLitRows(frame, rule, worker * band, (worker + 1) * band); });
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ std::unique_ptr<LightVolume> LightVolume::allocate(int32_t side) {
     return nullptr;
   std::unique_ptr<LightVolume> volume(new (std::nothrow) LightVolume(side));
   if (!volume) return nullptr;
-  volume->values_.reset(new (std::nothrow) float[count]);
+  volume->values_ = allocateLarge<float>(count);
   if (!volume->values_) return nullptr;
   return volume;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "large_buffer.h"
+
 namespace lumra {
 
 constexpr int kLightLayers = 256;
@@ -26,7 +28,7 @@ class LightVolume {
  private:
   explicit LightVolume(int32_t side) : side_(side) {}
   int32_t side_;
-  std::unique_ptr<float[]> values_;
+  LargeBuffer<float> values_;  // 40 MB at the program's size: huge pages where offered
 };
 
 // The library's single light volume. A new one replaces (and frees) any volume not yet consumed.

@@ -6,6 +6,7 @@
 
 #include "catmull_rom.h"
 #include "ray_caster.h"
+#include "vector_clones.h"
 
 namespace lumra {
 namespace {
@@ -28,6 +29,36 @@ Tap tapAt(int destination, float ratio, int sourceCount) {
   return tap;
 }
 
+// The horizontal cubics of one source row for every destination column, one plane per channel. A source row
+// serves several destination rows; its cubics are the same each time, so they are formed once.
+LUMRA_VECTOR_CLONES
+void crossRow(const uint8_t* line, const int* __restrict taps, const float* __restrict fractions, int width,
+              float* __restrict blue, float* __restrict green, float* __restrict red) {
+  for (int j = 0; j < width; ++j) {
+    const int* tap = taps + 4 * j;
+    const float t = fractions[j];
+    const uint8_t* p0 = line + 4 * tap[0];
+    const uint8_t* p1 = line + 4 * tap[1];
+    const uint8_t* p2 = line + 4 * tap[2];
+    const uint8_t* p3 = line + 4 * tap[3];
+    blue[j] = catmullRom(p0[0], p1[0], p2[0], p3[0], t);
+    green[j] = catmullRom(p0[1], p1[1], p2[1], p3[1], t);
+    red[j] = catmullRom(p0[2], p1[2], p2[2], p3[2], t);
+  }
+}
+
+// The vertical cubic through four row planes, limited to 0 .. 254.9 and rounded (channelRounded, lane-wise).
+LUMRA_VECTOR_CLONES
+void downColumns(const float* __restrict r0, const float* __restrict r1, const float* __restrict r2,
+                 const float* __restrict r3, float t, int width, int* __restrict out) {
+  for (int j = 0; j < width; ++j) {
+    float value = catmullRom(r0[j], r1[j], r2[j], r3[j], t);
+    value = value > 0.0f ? value : 0.0f;
+    value = value >= 254.9f ? 254.9f : value;
+    out[j] = static_cast<int>(value + 0.5f);
+  }
+}
+
 }  // namespace
 
 void magnifyCubic(uint8_t* dst, const uint8_t* src, int32_t dstWidth, int32_t dstHeight, int32_t srcWidth,
@@ -35,26 +66,44 @@ void magnifyCubic(uint8_t* dst, const uint8_t* src, int32_t dstWidth, int32_t ds
   if (dstWidth < 2 || dstHeight < 2 || srcWidth < 1 || srcHeight < 1) return;
   const float ratioX = static_cast<float>(srcWidth - 1) / static_cast<float>(dstWidth - 1);
   const float ratioY = static_cast<float>(srcHeight - 1) / static_cast<float>(dstHeight - 1);
-  // Column taps are the same for every row.
-  std::unique_ptr<Tap[]> columns(new (std::nothrow) Tap[dstWidth]);
-  if (!columns) return;
-  for (int j = 0; j < dstWidth; ++j) columns[j] = tapAt(j, ratioX, srcWidth);
+  const size_t width = static_cast<size_t>(dstWidth);
+  // Column taps (the same for every row), four slots of horizontal cubics (3 planes each) and 3 result rows.
+  std::unique_ptr<int[]> taps(new (std::nothrow) int[4 * width + 3 * width]);
+  std::unique_ptr<float[]> planes(new (std::nothrow) float[(4 * 3 + 1) * width]);
+  if (!taps || !planes) return;
+  float* fractions = planes.get() + 4 * 3 * width;
+  int* results = taps.get() + 4 * width;
+  for (size_t j = 0; j < width; ++j) {
+    const Tap column = tapAt(static_cast<int>(j), ratioX, srcWidth);
+    for (int k = 0; k < 4; ++k) taps[4 * j + k] = column.index[k];
+    fractions[j] = column.fraction;
+  }
+  // Source row held by each slot; a row lives in slot (row mod 4), so the four rows of one destination row,
+  // consecutive before limiting, never compete for a slot.
+  int slotRow[4] = {-1, -1, -1, -1};
   for (int i = 0; i < dstHeight; ++i) {
     const Tap row = tapAt(i, ratioY, srcHeight);
-    const uint8_t* sourceRows[4];
-    for (int k = 0; k < 4; ++k) sourceRows[k] = src + static_cast<size_t>(row.index[k]) * srcWidth * 4;
-    uint8_t* out = dst + static_cast<size_t>(i) * dstWidth * 4;
-    for (int j = 0; j < dstWidth; ++j, out += 4) {
-      const Tap& column = columns[j];
-      for (int channel = 0; channel < 3; ++channel) {
-        float across[4];
-        for (int k = 0; k < 4; ++k) {
-          const uint8_t* line = sourceRows[k] + channel;
-          across[k] = catmullRom(line[4 * column.index[0]], line[4 * column.index[1]], line[4 * column.index[2]],
-                                 line[4 * column.index[3]], column.fraction);
-        }
-        out[channel] = channelRounded(catmullRom(across[0], across[1], across[2], across[3], row.fraction));
+    const float* across[4][3];
+    for (int k = 0; k < 4; ++k) {
+      const int sourceRow = row.index[k];
+      const int slot = sourceRow & 3;
+      float* blue = planes.get() + 3 * width * slot;
+      if (slotRow[slot] != sourceRow) {
+        crossRow(src + static_cast<size_t>(sourceRow) * srcWidth * 4, taps.get(), fractions, dstWidth, blue,
+                 blue + width, blue + 2 * width);
+        slotRow[slot] = sourceRow;
       }
+      for (int channel = 0; channel < 3; ++channel) across[k][channel] = blue + channel * width;
+    }
+    uint8_t* out = dst + static_cast<size_t>(i) * width * 4;
+    for (int channel = 0; channel < 3; ++channel) {
+      downColumns(across[0][channel], across[1][channel], across[2][channel], across[3][channel], row.fraction,
+                  dstWidth, results + channel * width);
+    }
+    for (size_t j = 0; j < width; ++j) {
+      out[4 * j] = static_cast<uint8_t>(results[j]);
+      out[4 * j + 1] = static_cast<uint8_t>(results[width + j]);
+      out[4 * j + 2] = static_cast<uint8_t>(results[2 * width + j]);
     }
   }
 }

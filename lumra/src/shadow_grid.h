@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "empty_space.h"
 #include "trilinear.h"
 #include "view_rotation.h"
 
@@ -23,6 +24,8 @@ struct ShadowGridGeometry {
   ViewRotation rotation;
   float lightX, lightY;  // slopes of the light
   float stepX, stepZ;    // volume samples per grid step: (nx - 1) / (M - 1) and (nz - 1) / (M - 1)
+  // Where it promises a cell below low, the sample need not be read (it would leave f = 1). May be null.
+  const EmptySpaceMap* emptySpace = nullptr;
 
   int32_t side() const { return 3 * gridSize; }
   size_t layerCells() const { return static_cast<size_t>(side()) * static_cast<size_t>(side()); }
@@ -77,7 +80,9 @@ inline void sweepShadowRows(int16_t* grid, const ShadowGridGeometry& g, int rowB
         }
         float f = 1.0f;
         const Point3 p = g.rotation.map(u, v, i, halfX, halfY, halfZ);
-        if (p.x > -1.0f && p.x < endX && p.y > -1.0f && p.y < endY && p.z > -1.0f && p.z < endZ) {
+        if (p.x > -1.0f && p.x < endX && p.y > -1.0f && p.y < endY && p.z > -1.0f && p.z < endZ &&
+            !(g.emptySpace &&
+              g.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z)) >= 0)) {
           const float s = trilin16(g.volume, g.nx, g.ny, p.x, p.y, p.z);
           if (s >= g.low) f = 1.0f - std::min((s - g.low) / range, 1.0f);
         }

@@ -7,6 +7,7 @@
 #include "shadow_volume.h"
 #include "surface_shading.h"
 #include "variant_rules.h"
+#include "vector_clones.h"
 
 namespace lumra {
 namespace {
@@ -56,6 +57,12 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
   }
 };
 
+// The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
+void castShadowedRows(const RenderFrame& f, const ShadowedRule& rule, int rowBegin, int rowEnd) {
+  castRows(f, rule, rowBegin, rowEnd);
+}
+
 }  // namespace
 
 void renderShadowed(const VariantArguments& a, int32_t gridSize) {
@@ -69,7 +76,7 @@ void renderShadowed(const VariantArguments& a, int32_t gridSize) {
   frame.emptySpace = &emptySpace;
   const ShadowedRule rule(a, grid, gridSize);
   const int band = a.height / kWorkers;
-  kestrave::fanOut(kWorkers, [&](int worker) { castRows(frame, rule, worker * band, (worker + 1) * band); });
+  kestrave::fanOut(kWorkers, [&](int worker) { castShadowedRows(frame, rule, worker * band, (worker + 1) * band); });
 }
 
 }  // namespace lumra

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "empty_space.h"
 #include "kestrave/worker_fan_out.h"
 #include "shadow_grid.h"
 
@@ -54,8 +55,10 @@ void buildShadowVolumeBanded(const ShadowBuildArguments& a) {
   int16_t* grid = allocateShadowVolume(a.gridSize, 10);
   if (!grid) return;
   const float gridSteps = static_cast<float>(a.gridSize - 1);
-  const ShadowGridGeometry g =
+  ShadowGridGeometry g =
       geometryOf(a, static_cast<float>(a.nx - 1) / gridSteps, static_cast<float>(a.nz - 1) / gridSteps);
+  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
+  g.emptySpace = &emptySpace;
   const int side = g.side();
   const int band = side / kWorkers;
   kestrave::fanOut(kWorkers, [&](int worker) {

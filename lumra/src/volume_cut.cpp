@@ -1,6 +1,7 @@
 #include "volume_cut.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "kestrave/worker_fan_out.h"
+#include "large_buffer.h"
 #include "trilinear.h"
 #include "view_rotation.h"
 
@@ -20,7 +22,7 @@ constexpr int kMapSlabs = 7;  // depths n - 3 .. n + 3
 constexpr int kCutWorkers = 4;
 
 // The resampled slabs around the cut depth; exists only during a cut3dexec call.
-std::unique_ptr<float[]> cutDepthMap;
+LargeBuffer<float> cutDepthMap;
 
 // Frees the depth map when the call ends, however it ends.
 struct DepthMapRelease {
@@ -73,19 +75,26 @@ inline bool cellInside(float p, int32_t limit) {
   return p > -1.0f && p < static_cast<float>(limit);
 }
 
-// Slab q at depth n - 3 + q: the volume resampled on the view plane, blended towards air in front.
-void buildDepthMap(float* map, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, const ViewRotation& rotation,
-                   int32_t depth) {
+// Rows rowBegin .. rowEnd - 1 of every slab q (depth n - 3 + q): the volume resampled on the view plane, blended
+// towards air in front. The air slabs (weight 0) are -1000 wherever the plane is inside, whatever the sample
+// there: 0 * s - 1000. A row of all slabs is formed before the next row, since neighbouring planes read the
+// same stretch of the volume.
+void buildDepthMapRows(float* map, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz,
+                       const ViewRotation& rotation, int32_t depth, int rowBegin, int rowEnd) {
   const float halfX = nx * 0.5f, halfY = ny * 0.5f, halfZ = nz * 0.5f;
-  for (int q = 0; q < kMapSlabs; ++q) {
-    const float weight = q <= 2 ? 0.0f : (q == 3 ? 0.5f : 1.0f);
-    const float d = static_cast<float>(depth - 3 + q);
-    for (int r = 0; r < kMapRows; ++r) {
-      const float v = static_cast<float>(r - kMapRowCentre);
+  for (int r = rowBegin; r < rowEnd; ++r) {
+    const float v = static_cast<float>(r - kMapRowCentre);
+    for (int q = 0; q < kMapSlabs; ++q) {
+      const float weight = q <= 2 ? 0.0f : (q == 3 ? 0.5f : 1.0f);
+      const float d = static_cast<float>(depth - 3 + q);
       float* out = map + static_cast<size_t>(nx) * (r + static_cast<size_t>(kMapRows) * q);
       for (int c = 0; c < nx; ++c) {
         const Point3 p = rotation.map(static_cast<float>(c) - halfX, v, d, halfX, halfY, halfZ);
         if (!(cellInside(p.x, nx - 1) && cellInside(p.y, ny - 1) && cellInside(p.z, nz - 1))) continue;
+        if (q <= 2) {
+          out[c] = -1000.0f;
+          continue;
+        }
         const float s = trilin16(volume, nx, ny, p.x, p.y, p.z);
         out[c] = weight * s - (1.0f - weight) * 1000.0f;
       }
@@ -133,34 +142,60 @@ void cutAtDepth(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, f
   if (nx <= 0 || ny <= 0 || nz <= 0) return;
   const size_t mapCount = static_cast<size_t>(nx) * kMapRows * kMapSlabs;
   const DepthMapRelease release;
-  cutDepthMap.reset(new (std::nothrow) float[mapCount]());
+  cutDepthMap = allocateLarge<float>(mapCount);
   if (!cutDepthMap) return;
+  std::fill_n(cutDepthMap.get(), mapCount, 0.0f);
   const ViewRotation rotation(a1, a2, a3);
-  buildDepthMap(cutDepthMap.get(), volume, nx, ny, nz, rotation, depth);
+  // The map is complete before the volume changes: its workers are joined first.
+  const int mapBand = (kMapRows + kCutWorkers - 1) / kCutWorkers;
+  kestrave::fanOut(kCutWorkers, [&](int worker) {
+    const int rowBegin = worker * mapBand, rowEnd = std::min(kMapRows, rowBegin + mapBand);
+    buildDepthMapRows(cutDepthMap.get(), volume, nx, ny, nz, rotation, depth, rowBegin, rowEnd);
+  });
 
   const float* map = cutDepthMap.get();
   const float front = static_cast<float>(depth - 3);
-  const float halfX = nx * 0.5f;
+  const float halfX = nx * 0.5f, halfY = ny * 0.5f, halfZ = nz * 0.5f;
   const SampleToView view(rotation, nx, ny, nz);
+  // In exact arithmetic the depth is affine along a row: i = xc (c3 s1 - s3 s2 c1) + yc c2 c1 - zc (s3 s1 + c3 s2 c1)
+  // with xc = x - nx/2 and so on. The float path differs from it by roundings far below the slack, so a run
+  // whose exact t lies clearly on one side of a limit gets the same verdict from the float path everywhere.
+  const double c1 = rotation.c1, s1 = rotation.s1, c2 = rotation.c2, s2 = rotation.s2, c3 = rotation.c3,
+               s3 = rotation.s3;
+  const double perX = c3 * s1 - s3 * s2 * c1, perY = c2 * c1, perZ = -(s3 * s1 + c3 * s2 * c1);
+  const double slack = 0.01 + 1e-5 * (double(nx) + ny + nz + std::fabs(double(front)));
   const int band = ny / kCutWorkers;
   kestrave::fanOut(kCutWorkers, [&](int worker) {
     const int yBegin = worker * band;
     const int yEnd = worker == kCutWorkers - 1 ? ny : yBegin + band;
+    constexpr int kRun = 32;
     for (int z = 0; z < nz; ++z)
       for (int y = yBegin; y < yEnd; ++y) {
         const SampleToView::Row line = view.row(y, z);
         int16_t* row = volume + static_cast<size_t>(nx) * (y + static_cast<size_t>(ny) * z);
-        for (int x = 0; x < nx; ++x) {
-          float u, v, i;
-          view.at(line, x, u, v, i);
-          const float t = i - front;
-          if (t <= -1.0f) {  // floor(t) < 0: in front of the cut
-            row[x] = kAir;
-          } else if (t < 6.0f) {  // floor(t) 0 .. 5: the fading slabs
-            const float mc = u + halfX;
-            const float mr = v + static_cast<float>(kMapRowCentre);
-            if (cellInside(mc, nx - 1) && cellInside(mr, kMapRows - 1))
-              row[x] = roundedSample(trilinf(map, nx, kMapRows, mc, mr, t));
+        // t = i - (n - 3) at x = 0 and per sample along the row.
+        const double tAtZero = -double(halfX) * perX + (double(y) - halfY) * perY + (double(z) - halfZ) * perZ -
+                               double(front);
+        for (int x0 = 0; x0 < nx; x0 += kRun) {
+          const int x1 = std::min(nx, x0 + kRun);
+          const double tFirst = tAtZero + perX * x0, tLast = tAtZero + perX * (x1 - 1);
+          if (tFirst <= -1.0 - slack && tLast <= -1.0 - slack) {  // the whole run in front of the cut
+            std::fill(row + x0, row + x1, kAir);
+            continue;
+          }
+          if (tFirst >= 6.0 + slack && tLast >= 6.0 + slack) continue;  // the whole run behind the slabs
+          for (int x = x0; x < x1; ++x) {
+            float u, v, i;
+            view.at(line, x, u, v, i);
+            const float t = i - front;
+            if (t <= -1.0f) {  // floor(t) < 0: in front of the cut
+              row[x] = kAir;
+            } else if (t < 6.0f) {  // floor(t) 0 .. 5: the fading slabs
+              const float mc = u + halfX;
+              const float mr = v + static_cast<float>(kMapRowCentre);
+              if (cellInside(mc, nx - 1) && cellInside(mr, kMapRows - 1))
+                row[x] = roundedSample(trilinf(map, nx, kMapRows, mc, mr, t));
+            }
           }
         }
       }

@@ -191,7 +191,10 @@ INSTANTIATE_TEST_SUITE_P(Views, DepthCutMatchesReference,
                          ::testing::Values(DepthCutCase{"front", 32, 32, 32, 0, 0, 0, 0},
                                            DepthCutCase{"turned", 40, 36, 44, 0.5f, 0.3f, 0, -4},
                                            DepthCutCase{"allAngles", 36, 38, 30, -1.2f, 0.8f, 2.1f, 6},
-                                           DepthCutCase{"behind", 32, 32, 32, 3.14159265f, 0, 0, 10}),
+                                           DepthCutCase{"behind", 32, 32, 32, 3.14159265f, 0, 0, 10},
+                                           // rows of several runs of samples, the cut crossing them at a slant
+                                           DepthCutCase{"longRows", 150, 40, 48, 0.7f, -0.4f, 0.3f, 2},
+                                           DepthCutCase{"alongRows", 130, 44, 36, 1.5707964f, 0, 0, -30}),
                          [](const ::testing::TestParamInfo<DepthCutCase>& info) {
                            return std::string(info.param.name);
                          });
