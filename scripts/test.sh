@@ -15,6 +15,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$root/build-sanitize" && ctest --output-on-failure --parallel "$jobs")
 
-# DICOM reader fuzzing: libFuzzer under ASan + UBSan for a bounded time.
-"$root/scripts/fuzz-dicom.sh" 60
+# Every loader of outside data under libFuzzer with ASan + UBSan, two minutes shared between them.
+"$root/scripts/fuzz.sh" 120
 echo "all tests passed"
