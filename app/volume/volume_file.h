@@ -15,13 +15,27 @@ namespace kestrave::volume {
 // True when a file of `length` bytes may be read into a volume of `samples` elements.
 bool volumeFileAcceptable(uint64_t length, size_t samples = kVolumeSamples);
 
+// The message shown when a volume cannot be allocated, naming the memory needed.
+std::string volumeMemoryMessage(size_t volumeCount);
+
 // Re-creates both volumes zero-filled, discarding what they held. False (with a message
 // naming the memory needed, and the old volumes released) when the memory is missing.
 bool CreateVolumes(VolumeState& volumes, frame::OperatorDialogs& dialogs);
 
 // Reads the file into the working volume and copies it into the backup volume. A missing
 // or short file shows "Wrong file!" and leaves both volumes as they were; false then.
+// Missing volumes are created first. A read that fails part-way reports the failure and
+// puts the backup volume back into the working volume; false then as well.
 bool LoadVolumeFile(const std::string& path, VolumeState& volumes, frame::TessikLibrary& tessik,
                     frame::OperatorDialogs& dialogs);
+
+// Reads exactly `bytes` bytes from an open file. False, with the reason, when the file
+// ends early or a read fails.
+bool readExactly(int descriptor, void* destination, size_t bytes, std::string* failure);
+
+// Writes the whole volume to `path`: first into a new file beside it, then renamed over
+// it, so that a failed save (disk full, no permission) leaves any earlier file whole.
+// False, with the reason, on failure; nothing is left behind then.
+bool writeVolumeFile(const std::string& path, const VolumeBuffer& volume, std::string* failure);
 
 }  // namespace kestrave::volume

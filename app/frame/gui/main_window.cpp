@@ -24,6 +24,7 @@ MainWindow::MainWindow(ProgramServices services, QWidget* parent)
     : QWidget(parent),
       services_(std::move(services)),
       state_(std::make_unique<ProgramState>()),
+      volumeState_(std::make_unique<volume::VolumeState>()),
       tessik_(services_.libraryFolder),
       lumra_(services_.libraryFolder) {
   setObjectName(QStringLiteral("CTDSPF"));
@@ -52,6 +53,7 @@ MainWindow::MainWindow(ProgramServices services, QWidget* parent)
   createDisplayCommands();
   createRegionAndViewerCommands();
   createCatalogueCommands();
+  createVolumeCommands();
   setFixedSize(sizeHint());
 }
 
@@ -227,10 +229,11 @@ QGroupBox* MainWindow::createVolumeGroup() {
   auto* group = new QGroupBox(QStringLiteral("Volume"));
   auto* layout = new QHBoxLayout(group);
   for (QPushButton* control : {button("VOLMAKEBTN", "Volmake"), button("VOLSAVEBTN", "Vol save")}) {
-    awaitingHandler(control);
     layout->addWidget(control);
   }
   layout->addStretch(1);
+  colourStrip_ = new volume::ColourStrip;
+  layout->addWidget(colourStrip_, 0, Qt::AlignVCenter);
   return group;
 }
 
@@ -369,7 +372,9 @@ void MainWindow::createCatalogueCommands() {
   for (int i = 0; i < 4; ++i) seriesControls.sortOptions[static_cast<size_t>(i)] = sortOptions_[i];
   seriesControls.series = findChild<QCheckBox*>(QStringLiteral("SRSORTCK"));
   seriesControls.order = findChild<QCheckBox*>(QStringLiteral("ORDER"));
-  seriesControls.catalogueBusy = [this] { return importCommands_ && importCommands_->importRunning(); };
+  seriesControls.catalogueBusy = [this] {
+    return (importCommands_ && importCommands_->importRunning()) || volumeState_->assemblyRunning;
+  };
   display::ComparisonViewer* viewer = comparisonViewer_;
   seriesControls.comparisonRangeFollows = [viewer](int count) { viewer->followCatalogueRange(count); };
   seriesControls.comparisonReset = [viewer] { viewer->clearResetIndex(); };
@@ -382,6 +387,7 @@ void MainWindow::createCatalogueCommands() {
   importControls.imageScroll = imageScroll_;
   importControls.setRegionShapesVisible = [this](bool visible) { setRegionShapesVisible(visible); };
   importControls.comparisonRangeFollows = [viewer](int count) { viewer->followCatalogueRange(count); };
+  importControls.catalogueBusy = [this] { return volumeState_->assemblyRunning; };
   importCommands_ = std::make_unique<import::ImportCommands>(*state_, *services_.dialogs, *displayCommands_,
                                                              *seriesCommands_, importControls);
 
@@ -397,6 +403,38 @@ void MainWindow::createCatalogueCommands() {
   onClick("PRVSR", [sorting] { sorting->PRVSR(); });
   onClick("CLRIMG", [sorting] { sorting->CLRIMG(); });
   connect(seriesControls.order, &QCheckBox::clicked, this, [sorting] { sorting->ORDERClicked(); });
+}
+
+void MainWindow::createVolumeCommands() {
+  volume::VolumeControls volumeControls;
+  volumeControls.window = this;
+  display::DisplayCommands* display = displayCommands_.get();
+  volumeControls.redisplay = [display] { display->IMGDSP(-1); };
+  volumeCommands_ = std::make_unique<volume::VolumeCommands>(*state_, *volumeState_, tessik_, *services_.dialogs,
+                                                             volumeControls);
+
+  volume::ParameterControls parameterControls;
+  const char* const boxes[volume::kRenderParameterCount] = {"ANGXTX",  "ANGYTX",  "ANGXWTX", "ANGYWTX", "RSHADETX",
+                                                            "SPCL0TX", "SPCL1TX", "SPCL2TX", "SIKI1TX", "SIKI2TX"};
+  for (int i = 0; i < volume::kRenderParameterCount; ++i)
+    parameterControls.boxes[static_cast<size_t>(i)] = findChild<TextBox*>(QString::fromLatin1(boxes[i]));
+  parameterControls.strip = colourStrip_;
+  parameterCommands_ =
+      std::make_unique<volume::ParameterCommands>(*state_, *volumeState_, *services_.dialogs, parameterControls);
+
+  volume::VolumeCommands* volumes = volumeCommands_.get();
+  volume::ParameterCommands* parameters = parameterCommands_.get();
+  const std::pair<const char*, std::function<void()>> commands[] = {
+      {"VOLMAKEBTN", [volumes] { volumes->VOLMAKEBTN(); }},
+      {"VOLSAVEBTN", [volumes] { volumes->VOLSAVEBTN(); }},
+      {"PARAMSLBTN", [parameters] { parameters->PARAMSLBTN(); }},
+      {"COLORBTN", [parameters] { parameters->COLORBTN(); }}};
+  for (const auto& [name, handler] : commands) {
+    auto* control = findChild<QPushButton*>(QString::fromLatin1(name));
+    control->setEnabled(true);
+    control->setToolTip(QString());
+    connect(control, &QPushButton::clicked, this, handler);
+  }
 }
 
 // --- start-up and end ------------------------------------------------------------------
@@ -421,12 +459,15 @@ bool MainWindow::runStartup() {
   placeRegionShapes();
   // 9
   if (!LOADINI(state_->presetFilePath(), state_->windowPresets)) services_.dialogs->messageBox("ini file error!");
-  // 10: the rendering parameter file and set 1 are loaded here by the rendering commands.
+  // 10
+  parameterCommands_->loadFirstSet();
   // 11
   regionOutline_->show();
   // 12: the comparison window is created, loaded once and kept hidden.
   comparisonViewer_->startUp();
-  // 13: the colour ramp is built from the tint here by the rendering commands.
+  // 13
+  state_->renderTint = RenderTint{};
+  parameterCommands_->RGBPLTMK(state_->renderTint);
   // 14
   setWindowTitle(QStringLiteral("Kestrave ver.") + QString::fromStdString(state_->versionText));
   return true;

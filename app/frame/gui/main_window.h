@@ -25,6 +25,9 @@
 #include "measure/gui/region_commands.h"
 #include "import/gui/import_commands.h"
 #include "series/gui/series_commands.h"
+#include "volume/gui/parameter_commands.h"
+#include "volume/gui/volume_commands.h"
+#include "volume/volume_state.h"
 
 class QGroupBox;
 
@@ -64,6 +67,9 @@ class MainWindow : public QWidget {
   display::SliceViewInput& sliceInput() { return *sliceInput_; }
   series::SeriesCommands& seriesCommands() { return *seriesCommands_; }
   import::ImportCommands& importCommands() { return *importCommands_; }
+  volume::VolumeState& volumeState() { return *volumeState_; }
+  volume::VolumeCommands& volumeCommands() { return *volumeCommands_; }
+  volume::ParameterCommands& parameterCommands() { return *parameterCommands_; }
 
   // Places the region outline and its handles from the region rectangle.
   void placeRegionShapes();
@@ -86,6 +92,7 @@ class MainWindow : public QWidget {
   void createDisplayCommands();
   void createRegionAndViewerCommands();
   void createCatalogueCommands();
+  void createVolumeCommands();
 
   QPushButton* button(const char* name, const char* caption);
   QCheckBox* checkBox(const char* name, const char* caption);
@@ -116,6 +123,11 @@ class MainWindow : public QWidget {
   display::ComparisonViewer* comparisonViewer_ = nullptr;
   std::unique_ptr<series::SeriesCommands> seriesCommands_;
   std::unique_ptr<import::ImportCommands> importCommands_;
+
+  std::unique_ptr<volume::VolumeState> volumeState_;
+  volume::ColourStrip* colourStrip_ = nullptr;
+  std::unique_ptr<volume::VolumeCommands> volumeCommands_;
+  std::unique_ptr<volume::ParameterCommands> parameterCommands_;
 };
 
 }  // namespace kestrave::frame

@@ -76,7 +76,7 @@ std::string ImportCommands::askFolder(const std::string& chosenPath) {
 }
 
 void ImportCommands::DSORT() {
-  if (importRunning_) return;
+  if (refused()) return;
   const std::string chosen = dialogs_.openFileDialog("(*.*)|*.*|");
   if (chosen.empty()) return;
   state_.importFolder = askFolder(chosen);
@@ -98,7 +98,7 @@ void ImportCommands::DSORT() {
 }
 
 void ImportCommands::Command3() {
-  if (importRunning_ || state_.displayMode == 1) return;
+  if (refused() || state_.displayMode == 1) return;
   const std::string path = dialogs_.openFileDialog("(*.dcm)|*.dcm|(*.*)|*.*|");
   if (path.empty()) return;
   const int old = state_.imageCatalogue.count;
@@ -117,7 +117,7 @@ void ImportCommands::Command3() {
 }
 
 void ImportCommands::RAWRD() {
-  if (importRunning_ || state_.displayMode == 1) return;
+  if (refused() || state_.displayMode == 1) return;
   const std::string chosen = dialogs_.openFileDialog("(*.raw)|*.raw|");
   if (chosen.empty()) return;
   state_.importFolder = askFolder(chosen);
@@ -142,7 +142,7 @@ void ImportCommands::RAWRD() {
 }
 
 void ImportCommands::dropOnPicture(const std::vector<std::string>& paths) {
-  if (importRunning_) return;
+  if (refused()) return;
   ImportProgress progress;
   progress.caption = [this](const std::string& caption) { setCaption(caption); };
   const int start = importDroppedFiles(state_, reader_, paths, progress);
@@ -162,7 +162,7 @@ void ImportCommands::dropOnPicture(const std::vector<std::string>& paths) {
 }
 
 void ImportCommands::dropOnWindow(const std::vector<std::string>& paths) {
-  if (importRunning_ || paths.empty()) return;
+  if (refused() || paths.empty()) return;
   const std::string& path = paths.front();
   setCaption(path);
   if (parseIntoState(state_, reader_, path) == TransferSyntaxKind::Unrecognised) return;

@@ -25,6 +25,8 @@ struct ImportControls {
   std::function<void(bool)> setRegionShapesVisible;
   // The comparison window follows the main image range (given the new count).
   std::function<void(int count)> comparisonRangeFollows;
+  // True while another command reads the catalogue between its yields: imports wait.
+  std::function<bool()> catalogueBusy;
 };
 
 class ImportCommands : public QObject {
@@ -53,6 +55,7 @@ class ImportCommands : public QObject {
   void setImageRange();
   void showFirstEntryIfCurrent();
   std::string askFolder(const std::string& chosenPath);
+  bool refused() const { return importRunning_ || (controls_.catalogueBusy && controls_.catalogueBusy()); }
 
   frame::ProgramState& state_;
   frame::OperatorDialogs& dialogs_;

@@ -1,0 +1,129 @@
+#include "volume/volume_assembly.h"
+
+#include <cmath>
+
+#include "frame/number_conventions.h"
+#include "frame/slice_loader.h"
+
+namespace kestrave::volume {
+
+namespace {
+
+int16_t nearestEven16(float value) {
+  const float rounded = std::nearbyint(value);
+  if (rounded >= 32767.0f) return 32767;
+  if (rounded <= -32768.0f) return -32768;
+  return static_cast<int16_t>(rounded);
+}
+
+std::string describeUnreadable(const frame::ProgramState& state, int index, const frame::SliceLoadResult& load) {
+  const std::string& path = load.unreadablePath.empty()
+                                ? state.imageCatalogue.entries[static_cast<size_t>(index)].filePath
+                                : load.unreadablePath;
+  return "Slice " + std::to_string(index + 1) + " cannot be read (" + path + "): volume assembly stopped.";
+}
+
+}  // namespace
+
+std::string assemblyRefusal(const frame::ProgramState& state) {
+  const int n = state.imageCatalogue.count;
+  if (n < 2) return "Volmake needs at least two slices.";
+  const float first = state.imageCatalogue.entries[0].slicePosition;
+  const float second = state.imageCatalogue.entries[1].slicePosition;
+  if (!std::isfinite(first) || !std::isfinite(second)) return "The slice positions are not numbers: no volume made.";
+  if (first == second) return "The first two slices lie at the same position: no volume made.";
+  if (!(state.pixelSpacing > 0.0f) || !std::isfinite(state.pixelSpacing)) {
+    std::string size = frame::writeSignedBlankSingle(state.pixelSpacing);
+    if (!size.empty() && size[0] == ' ') size.erase(0, 1);
+    return "The pixel size is " + size + " mm: no volume made.";
+  }
+  return std::string();
+}
+
+AssemblyGeometry assemblyGeometry(const frame::ProgramState& state) {
+  AssemblyGeometry geometry;
+  const int n = state.imageCatalogue.count;
+  geometry.spacing =
+      std::fabs(state.imageCatalogue.entries[0].slicePosition - state.imageCatalogue.entries[1].slicePosition);
+  geometry.pixelSpacing = state.pixelSpacing;
+  const float wanted = geometry.spacing * static_cast<float>(n - 1);
+  geometry.extent = std::floor(wanted / geometry.pixelSpacing);
+  geometry.zlen = geometry.extent > static_cast<float>(kVolumeSide) ? kVolumeSide : static_cast<int>(geometry.extent);
+  geometry.z0 = (kVolumeSide - geometry.zlen) / 2;
+  return geometry;
+}
+
+void interpolatePlane(frame::SliceBuffer& a, const frame::SliceBuffer& b, int16_t offset, float f) {
+  const float keep = 1.0f - f;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const float first = static_cast<float>(a[i] + offset);
+    const float second = static_cast<float>(b[i] + offset);
+    a[i] = nearestEven16(keep * first + f * second);
+  }
+}
+
+void sectionPreview(const VolumeBuffer& volume, frame::SliceBuffer& slice) {
+  for (int z = 0; z < kVolumeSide; ++z) {
+    for (int x = 0; x < kVolumeSide; ++x) {
+      slice[static_cast<size_t>(kVolumeSide - 1 - z) * kVolumeSide + static_cast<size_t>(x)] = volume.at(x, 256, z);
+    }
+  }
+}
+
+AssemblyResult assembleVolume(frame::ProgramState& state, VolumeBuffer& working, frame::TessikLibrary& tessik,
+                              frame::OperatorDialogs& dialogs, const AssemblyProgress& progress) {
+  AssemblyResult result;
+  result.slices = state.imageCatalogue.count;
+  result.message = assemblyRefusal(state);
+  if (!result.message.empty()) {
+    dialogs.messageBox(result.message);
+    return result;
+  }
+  tessik.var2clr(working.data(), kAirValue, static_cast<int32_t>(kVolumeSamples));
+  const int n = result.slices;
+  result.geometry = assemblyGeometry(state);
+  const AssemblyGeometry& geometry = result.geometry;
+  if (geometry.spacing > kWidestSpacing) {
+    result.outcome = AssemblyResult::Outcome::SpacingTooWide;
+    return result;
+  }
+  if (geometry.extent > static_cast<float>(kVolumeSide)) {
+    dialogs.messageBox("z-length is too long." + frame::writeSignedBlankSingle(geometry.extent));
+  }
+
+  for (int k = 0; k < kVolumeSide; ++k) {
+    if (progress.planeStarted) progress.planeStarted(k);
+    const float d = static_cast<float>(k) * geometry.pixelSpacing;
+    const float t = d / geometry.spacing;
+    const float whole = std::floor(t);
+    const float f = t - whole;
+    if (whole + 1.0f > static_cast<float>(n - 1)) break;
+    const int r = static_cast<int>(whole);
+    if (k + geometry.z0 >= kVolumeSide) break;  // never past the cube, whatever the rounding
+
+    frame::SliceLoadResult load = frame::LoadCatalogueSlice(state, r);
+    if (load.outcome == frame::SliceLoadResult::Outcome::Unreadable) {
+      result.message = describeUnreadable(state, r, load);
+      dialogs.messageBox(result.message);
+      result.outcome = AssemblyResult::Outcome::Refused;
+      return result;
+    }
+    tessik.var2trn(state.workSliceBuffer.data(), state.sliceBuffer.data(), frame::kSliceSamples);
+    load = frame::LoadCatalogueSlice(state, r + 1);
+    if (load.outcome == frame::SliceLoadResult::Outcome::Unreadable) {
+      result.message = describeUnreadable(state, r + 1, load);
+      dialogs.messageBox(result.message);
+      result.outcome = AssemblyResult::Outcome::Refused;
+      return result;
+    }
+    interpolatePlane(state.workSliceBuffer, state.sliceBuffer, state.pixelOffset, f);
+    tessik.var2trn(working.data() + VolumeBuffer::index(0, 0, k + geometry.z0), state.workSliceBuffer.data(),
+                   frame::kSliceSamples);
+    result.planes = k + 1;
+    if (progress.planeDone) progress.planeDone();
+  }
+  result.outcome = AssemblyResult::Outcome::Assembled;
+  return result;
+}
+
+}  // namespace kestrave::volume

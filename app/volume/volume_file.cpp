@@ -1,0 +1,174 @@
+#include "volume/volume_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace kestrave::volume {
+
+// The files are little-endian and the samples are read and written as they lie in memory.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "volume files are read and written without swapping");
+
+namespace {
+
+constexpr size_t kChunkBytes = size_t{8} << 20;  // large blocks keep the copy at disk-cache speed
+
+std::string systemReason(int errorNumber) {
+  return std::strerror(errorNumber);
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  ~Descriptor() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return descriptor_; }
+  // Closes now and tells whether the close succeeded (a write may only fail here).
+  bool close() {
+    int descriptor = descriptor_;
+    descriptor_ = -1;
+    return ::close(descriptor) == 0;
+  }
+
+ private:
+  int descriptor_;
+};
+
+bool writeExactly(int descriptor, const void* source, size_t bytes, std::string* failure) {
+  const char* cursor = static_cast<const char*>(source);
+  size_t done = 0;
+  while (done < bytes) {
+    const size_t chunk = std::min(kChunkBytes, bytes - done);
+    const ssize_t written = ::write(descriptor, cursor + done, chunk);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      *failure = systemReason(errno);
+      return false;
+    }
+    if (written == 0) {
+      *failure = "nothing more could be written";
+      return false;
+    }
+    done += static_cast<size_t>(written);
+  }
+  return true;
+}
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+bool volumeFileAcceptable(uint64_t length, size_t samples) {
+  // At least half the full size: samples * 2 bytes / 2.
+  return length >= samples;
+}
+
+std::string volumeMemoryMessage(size_t volumeCount) {
+  const size_t bytes = volumeCount * kVolumeBytes;
+  return "Not enough memory for the volume: " + std::to_string(bytes >> 20) + " MiB (" + std::to_string(bytes) +
+         " bytes) needed.";
+}
+
+bool CreateVolumes(VolumeState& volumes, frame::OperatorDialogs& dialogs) {
+  // Release first: the old and the new volumes need not fit side by side.
+  volumes.workingVolume.reset();
+  volumes.backupVolume.reset();
+  std::unique_ptr<VolumeBuffer> working = VolumeBuffer::create();
+  std::unique_ptr<VolumeBuffer> backup = working ? VolumeBuffer::create() : nullptr;
+  if (!working || !backup) {
+    dialogs.messageBox(volumeMemoryMessage(2));
+    return false;
+  }
+  volumes.workingVolume = std::move(working);
+  volumes.backupVolume = std::move(backup);
+  return true;
+}
+
+bool readExactly(int descriptor, void* destination, size_t bytes, std::string* failure) {
+  char* cursor = static_cast<char*>(destination);
+  size_t done = 0;
+  while (done < bytes) {
+    const size_t chunk = std::min(kChunkBytes, bytes - done);
+    const ssize_t got = ::read(descriptor, cursor + done, chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      *failure = systemReason(errno) + " after " + std::to_string(done) + " of " + std::to_string(bytes) + " bytes";
+      return false;
+    }
+    if (got == 0) {
+      *failure = "the file ended after " + std::to_string(done) + " of " + std::to_string(bytes) + " bytes";
+      return false;
+    }
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool LoadVolumeFile(const std::string& path, VolumeState& volumes, frame::TessikLibrary& tessik,
+                    frame::OperatorDialogs& dialogs) {
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat status {};
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      !volumeFileAcceptable(static_cast<uint64_t>(status.st_size))) {
+    dialogs.messageBox("Wrong file!");
+    return false;
+  }
+  if (!volumes.workingVolume || !volumes.backupVolume) {
+    if (!CreateVolumes(volumes, dialogs)) return false;
+  }
+  const size_t bytes = std::min(static_cast<size_t>(status.st_size), kVolumeBytes);
+  std::string failure;
+  if (!readExactly(file.get(), volumes.workingVolume->data(), bytes, &failure)) {
+    // Part of the working volume was overwritten: put the backup back so that what is
+    // rendered is a whole volume, never a mixture.
+    tessik.var2trn(volumes.workingVolume->data(), volumes.backupVolume->data(), static_cast<int32_t>(kVolumeSamples));
+    dialogs.messageBox("Could not read " + path + ": " + failure + ".");
+    return false;
+  }
+  tessik.var2trn(volumes.backupVolume->data(), volumes.workingVolume->data(), static_cast<int32_t>(kVolumeSamples));
+  return true;
+}
+
+bool writeVolumeFile(const std::string& path, const VolumeBuffer& volume, std::string* failure) {
+  std::string partial = folderOf(path) + "/.kestrave-save-XXXXXX";
+  Descriptor file(::mkstemp(partial.data()));
+  if (file.get() < 0) {
+    *failure = "cannot create a file in " + folderOf(path) + " (" + systemReason(errno) + ")";
+    return false;
+  }
+  // mkstemp makes the file private; give it the permissions a plainly created file gets.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(file.get(), 0666 & ~mask);
+  std::string reason;
+  bool written = writeExactly(file.get(), volume.data(), kVolumeBytes, &reason);
+  if (!file.close() && written) {
+    written = false;
+    reason = systemReason(errno);
+  }
+  if (written && ::rename(partial.c_str(), path.c_str()) != 0) {
+    written = false;
+    reason = systemReason(errno);
+  }
+  if (!written) {
+    ::unlink(partial.c_str());
+    *failure = reason;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kestrave::volume
