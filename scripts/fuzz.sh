@@ -42,9 +42,24 @@ done
 for pid in "${pids[@]}"; do wait "$pid"; done
 rm -f "$work/libcore.a"
 ar rcs "$work/libcore.a" "${objects[@]}"
+
+# The numeric library the program loads by name, beside the targets (the volume loader copies
+# through it).
+tessik_objects=()
+pids=()
+for source in "$root"/tessik/src/*.cpp; do
+  object="$work/objects/tessik_$(basename "$source" .cpp).o"
+  tessik_objects+=("$object")
+  "${compiler[@]}" "${flags[@]}" -I "$root/tessik/src" -I "$root/support/include" -DTESSIK_BUILDING -fPIC \
+    -fvisibility=hidden -fsanitize=address,undefined -c "$source" -o "$object" &
+  pids+=($!)
+  if [ ${#pids[@]} -ge "$(nproc)" ]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
+clang++ -shared -fsanitize=address,undefined -pthread "${tessik_objects[@]}" -o "$work/bin/libtessik.so"
 for target in "${targets[@]}"; do
   "${compiler[@]}" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$root/tests/fuzz/$target.cpp" \
-    "$work/libcore.a" -ldl -o "$work/bin/$target"
+    "$work/libcore.a" -ldl -pthread -o "$work/bin/$target"
 done
 
 # Seeds: the element part of each DICOM test file (the pixel data behind it adds nothing),
