@@ -44,6 +44,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/operator_dialogs.h"
@@ -128,6 +129,19 @@ struct FilePool {
     rawFiles.push_back(files.write("raw/d.RAW", ""));
     rawFiles.push_back(files.write("raw/ATEMP0001.raw", sliceBytes(4)));
     rawFiles.push_back(files.write("raw/e.raw", sliceBytes(5)));
+    // Volume files: one whole (a hole of zeros but the full length), one exactly half, one a
+    // byte short of half; and places to save into, one of them read-only.
+    std::filesystem::create_directories(files.file("volumes"));
+    for (const auto& [name, length] : {std::pair<const char*, uintmax_t>{"whole.dat", 268435456},
+                                       {"half.dat", 134217728}, {"short.dat", 134217727}}) {
+      volumeFiles.push_back(files.write(std::string("volumes/") + name, ""));
+      std::filesystem::resize_file(volumeFiles.back(), length);
+    }
+    std::filesystem::create_directories(files.file("out"));
+    std::filesystem::create_directories(files.file("locked"));
+    std::filesystem::permissions(files.file("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    savePaths = {files.file("out/saved.dat"), files.file("out/saved.dat"), files.file("locked/saved.dat"),
+                 files.file("missing/saved.dat"), files.file("out/")};
     folders = {files.file("good/"), files.file("mixed/"), files.file("raw/"), files.file("missing/"),
                files.file("mixed/inner"), files.file("good")};
     missing = {files.file("missing/none.dcm"), files.file("good/none.raw"), files.file("mixed/"), "/", "\\\\server\\x"};
@@ -139,6 +153,8 @@ struct FilePool {
   std::vector<std::string> rawFiles;
   std::vector<std::string> folders;
   std::vector<std::string> missing;
+  std::vector<std::string> volumeFiles;
+  std::vector<std::string> savePaths;
 };
 
 // --- answers -------------------------------------------------------------------------------
@@ -220,7 +236,14 @@ class RandomDialogs : public kestrave::frame::OperatorDialogs {
   }
 
   std::string openFileDialog(const std::string& filter) override { return chooseFile("open", filter); }
-  std::string saveFileDialog(const std::string& filter) override { return chooseFile("save", filter); }
+
+  // Saves go to a folder of their own (writable, read-only or missing), never over the pool.
+  std::string saveFileDialog(const std::string& filter) override {
+    log("save dialog " + filter);
+    ++fileDialogs;
+    if (++questions_ > 40 || chance(random_, 40)) return std::string();
+    return pick(random_, pool_.savePaths);
+  }
 
   int messages = 0;
   int prompts = 0;
@@ -232,6 +255,11 @@ class RandomDialogs : public kestrave::frame::OperatorDialogs {
     log(std::string(kind) + " dialog " + filter);
     ++fileDialogs;
     if (++questions_ > 40) return std::string();
+    // A volume file is asked for with its own filter; each whole one read costs 512 MiB of
+    // volumes, so the good ones come less often than the refused ones.
+    if (filter.find("*.dat") != std::string::npos && chance(random_, 70)) {
+      return chance(random_, 25) ? pool_.volumeFiles[0] : pick(random_, pool_.volumeFiles);
+    }
     switch (random_() % 9) {
       case 0:
         return std::string();
@@ -391,10 +419,20 @@ class RandomOperator {
     return (window ? window->objectName().toStdString() + "." : std::string()) + object->objectName().toStdString();
   }
 
+  // Commands that build or read whole 512^3 volumes (256 MiB each): clicked on one pick in
+  // ten of the times they come up, so that a run does many other things.
+  static bool heavy(const QAbstractButton* button) {
+    const QString name = button->objectName();
+    return button->isEnabled() && (name == QLatin1String("VOLMAKEBTN") || name == QLatin1String("VRBTN") ||
+                                   name == QLatin1String("VOLRSTRBTN") || name == QLatin1String("VOLSAVEBTN"));
+  }
+
   std::string clickControl(Random& random) {
     std::vector<QAbstractButton*> buttons = visible<QAbstractButton>();
     if (buttons.empty()) return "click: nothing visible";
     QAbstractButton* button = pick(random, buttons);
+    if (heavy(button) && !chance(random, 10)) button = pick(random, buttons);
+    if (heavy(button) && !chance(random, 10)) button = pick(random, buttons);
     const std::string name = nameOf(button) + (button->isEnabled() ? "" : " (disabled)");
     QTest::mouseClick(button, Qt::LeftButton);
     return "click " + name;
