@@ -54,6 +54,7 @@ MainWindow::MainWindow(ProgramServices services, QWidget* parent)
   createRegionAndViewerCommands();
   createCatalogueCommands();
   createVolumeCommands();
+  createRenderCommands();
   setFixedSize(sizeHint());
 }
 
@@ -254,7 +255,9 @@ QGroupBox* MainWindow::createRenderGroup() {
   for (QPushButton* control : {button("PARAMSLBTN", "Param."), button("COLORBTN", "Color"), button("VRBTN", "VR"),
                                button("VOLRSTRBTN", "Restore"), button("ANGSPCFYBTN", "Ang"),
                                button("FRONTBTN", "front"), button("BACKBTN", "back")}) {
-    awaitingHandler(control);
+    if (control->objectName() == QLatin1String("PARAMSLBTN") || control->objectName() == QLatin1String("COLORBTN")) {
+      awaitingHandler(control);
+    }
     commands->addWidget(control);
   }
   layout->addLayout(commands, 3, 0, 1, 10);
@@ -271,8 +274,6 @@ QGroupBox* MainWindow::createCutGroup() {
   auto* layout = new QHBoxLayout(group);
   QPushButton* cutRegion = button("ROICUTBTN", "cut roi");
   QPushButton* toMemory = button("CUTTOORGBTN", "to mem");
-  awaitingHandler(cutRegion);
-  awaitingHandler(toMemory);
   layout->addWidget(cutRegion);
   layout->addWidget(toMemory);
   layout->addWidget(checkBox("ANGFIXCK", "fix"));
@@ -280,7 +281,6 @@ QGroupBox* MainWindow::createCutGroup() {
   auto* depth = new QScrollBar(Qt::Vertical);
   depth->setObjectName(QStringLiteral("VS1"));
   depth->setFixedHeight(80);
-  awaitingHandler(depth);
   auto* gauge = new ShapeWidget(ShapeWidget::Style::Outline, Qt::darkGray, nullptr);
   gauge->setObjectName(QStringLiteral("VH1"));
   gauge->setFixedSize(16, 80);
@@ -435,6 +435,43 @@ void MainWindow::createVolumeCommands() {
     control->setToolTip(QString());
     connect(control, &QPushButton::clicked, this, handler);
   }
+}
+
+void MainWindow::createRenderCommands() {
+  if (!volumeState_) volumeState_ = std::make_unique<volume::VolumeState>();
+  volume::RenderControlWidgets widgets;
+  widgets.window = this;
+  widgets.render.picture = picture_;
+  const char* const names[volume::kRenderParameterCount] = {"ANGXTX",  "ANGYTX",  "ANGXWTX", "ANGYWTX", "RSHADETX",
+                                                            "SPCL0TX", "SPCL1TX", "SPCL2TX", "SIKI1TX", "SIKI2TX"};
+  for (size_t i = 0; i < widgets.render.parameters.size(); ++i) {
+    widgets.render.parameters[i] = findChild<TextBox*>(QString::fromLatin1(names[i]));
+  }
+  widgets.render.magnification = findChild<TextBox*>(QStringLiteral("RMAGTX"));
+  widgets.render.photoReal = findChild<QCheckBox*>(QStringLiteral("LUMRAHQCK"));
+  widgets.drags.pan = findChild<QCheckBox*>(QStringLiteral("SHIFTCK"));
+  widgets.drags.roll = findChild<QCheckBox*>(QStringLiteral("VRROTACK"));
+  widgets.drags.ct1 = widgets.render.parameters[volume::kCt1];
+  widgets.drags.ct2 = widgets.render.parameters[volume::kCt2];
+  widgets.fix = findChild<QCheckBox*>(QStringLiteral("ANGFIXCK"));
+  widgets.depthBar = findChild<QScrollBar*>(QStringLiteral("VS1"));
+  widgets.gauge = findChild<QWidget*>(QStringLiteral("VH1"));
+  widgets.marker = findChild<QWidget*>(QStringLiteral("LN1"));
+  renderControls_ = new volume::RenderControls(*volumeState_, *state_, *services_.dialogs, tessik_, lumra_, widgets, this);
+  sliceInput_->setRenderedViewGestures(&renderControls_->drags());
+
+  volume::RenderControls* render = renderControls_;
+  auto onClick = [this](const char* name, auto handler) {
+    connect(findChild<QAbstractButton*>(QString::fromLatin1(name)), &QAbstractButton::clicked, this, handler);
+  };
+  onClick("VRBTN", [render] { render->VR(); });
+  onClick("VOLRSTRBTN", [render] { render->Restore(); });
+  onClick("ANGSPCFYBTN", [render] { render->Ang(); });
+  onClick("FRONTBTN", [render] { render->front(); });
+  onClick("BACKBTN", [render] { render->back(); });
+  onClick("LUMRAHQCK", [render] { render->photoRealClicked(); });
+  onClick("ROICUTBTN", [render] { render->cutRegion(); });
+  onClick("CUTTOORGBTN", [render] { render->toMemory(); });
 }
 
 // --- start-up and end ------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "series/gui/series_commands.h"
 #include "volume/gui/parameter_commands.h"
 #include "volume/gui/volume_commands.h"
+#include "volume/gui/render_controls.h"
 #include "volume/volume_state.h"
 
 class QGroupBox;
@@ -70,6 +71,7 @@ class MainWindow : public QWidget {
   volume::VolumeState& volumeState() { return *volumeState_; }
   volume::VolumeCommands& volumeCommands() { return *volumeCommands_; }
   volume::ParameterCommands& parameterCommands() { return *parameterCommands_; }
+  volume::RenderControls& renderControls() { return *renderControls_; }
 
   // Places the region outline and its handles from the region rectangle.
   void placeRegionShapes();
@@ -93,6 +95,7 @@ class MainWindow : public QWidget {
   void createRegionAndViewerCommands();
   void createCatalogueCommands();
   void createVolumeCommands();
+  void createRenderCommands();
 
   QPushButton* button(const char* name, const char* caption);
   QCheckBox* checkBox(const char* name, const char* caption);
@@ -128,6 +131,7 @@ class MainWindow : public QWidget {
   volume::ColourStrip* colourStrip_ = nullptr;
   std::unique_ptr<volume::VolumeCommands> volumeCommands_;
   std::unique_ptr<volume::ParameterCommands> parameterCommands_;
+  volume::RenderControls* renderControls_ = nullptr;
 };
 
 }  // namespace kestrave::frame

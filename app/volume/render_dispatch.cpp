@@ -1,0 +1,91 @@
+#include "volume/render_dispatch.h"
+
+#include <algorithm>
+
+namespace kestrave::volume {
+
+RenderDispatcher::RenderDispatcher(VolumeState& volumes, const frame::ProgramState& program, LumraCalls& lumra,
+                                   RenderPanel& panel)
+    : volumes_(volumes), program_(program), lumra_(lumra), panel_(panel) {}
+
+void RenderDispatcher::VRDISP(int mode) {
+  switch (mode) {
+    case 0:
+      CVR256MAG();
+      return;
+    case 1:
+      CVR256MAG();
+      [[fallthrough]];
+    case 2:
+      if (panel_.photoReal()) {
+        ILUMRA();
+      } else {
+        CVRBASIC();
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+// A loaded volume with its render picture in place.
+bool RenderDispatcher::renderable() const {
+  if (volumes_.volumeLoaded == 0 || !volumes_.workingVolume) return false;
+  if (volumes_.renderWidth < 2 || volumes_.renderHeight < 2) return false;
+  return volumes_.renderBuffer.size() >= size_t{4} * volumes_.renderWidth * volumes_.renderHeight;
+}
+
+void RenderDispatcher::CVR256MAG() {
+  if (!renderable()) return;
+  RenderArguments arguments = prepareRender(volumes_, panel_.parameterTexts(), program_.pi);
+  setZoomAndPan(arguments.view, panel_.magnificationText(), volumes_.renderPan);
+  preview_.assign(size_t{4} * kPreviewSide * kPreviewSide, 0);
+  const ClampedParameters& p = arguments.parameters;
+  lumra_.vr3dz1ms(preview_.data(), volumes_.workingVolume->data(), volumes_.colourTable.data(), kVolumeSide,
+                  kVolumeSide, kVolumeSide, kPreviewSide, kPreviewSide, p.ct1, p.ct2, arguments.a1, arguments.a2,
+                  arguments.a3, arguments.view.data(), p.rs / 2.0f, volumes_.materialParams.data(), kRenderWorkers);
+  lumra_.ucharcubicmag(volumes_.renderBuffer.data(), preview_.data(), volumes_.renderWidth, volumes_.renderHeight,
+                       kPreviewSide, kPreviewSide);
+  panel_.showRenderBuffer();
+}
+
+void RenderDispatcher::CVRBASIC() {
+  if (!renderable()) return;
+  panel_.clearClipboard();
+  RenderArguments arguments = prepareRender(volumes_, panel_.parameterTexts(), program_.pi);
+  setZoomAndPan(arguments.view, panel_.magnificationText(), volumes_.renderPan);
+  const ClampedParameters& p = arguments.parameters;
+  lumra_.vr3dz1ms(volumes_.renderBuffer.data(), volumes_.workingVolume->data(), volumes_.colourTable.data(),
+                  kVolumeSide, kVolumeSide, kVolumeSide, volumes_.renderWidth, volumes_.renderHeight, p.ct1, p.ct2,
+                  arguments.a1, arguments.a2, arguments.a3, arguments.view.data(), p.rs / 2.0f,
+                  volumes_.materialParams.data(), kRenderWorkers);
+  panel_.showRenderBuffer();
+  panel_.copyPictureToClipboard();
+}
+
+void RenderDispatcher::ILUMRA() {
+  volumes_.renderBusy = 1;
+  if (!renderable()) {
+    volumes_.renderBusy = 0;
+    return;
+  }
+  RenderArguments arguments = prepareRender(volumes_, panel_.parameterTexts(), program_.pi);
+  panel_.clearClipboard();
+  const ClampedParameters& p = arguments.parameters;
+  setExtraLights(arguments.view, p, program_.pi);
+  setZoomAndPan(arguments.view, panel_.magnificationText(), volumes_.renderPan);
+  // The light map lives in the library from the first call to the second: nothing in
+  // between, not even pending events.
+  lumra_.vr3dsdms(volumes_.renderBuffer.data(), volumes_.workingVolume->data(), kVolumeSide, kVolumeSide, kVolumeSide,
+                  volumes_.renderWidth, volumes_.renderHeight, kLightMapSide, p.ct1, p.ct2, arguments.a1, arguments.a2,
+                  arguments.a3, arguments.view.data(), kRenderWorkers);
+  lumra_.vr3dzxms(volumes_.renderBuffer.data(), volumes_.workingVolume->data(), volumes_.colourTable.data(),
+                  kVolumeSide, kVolumeSide, kVolumeSide, volumes_.renderWidth, volumes_.renderHeight, kLightMapSide,
+                  p.ct1, p.ct2, arguments.a1, arguments.a2, arguments.a3, arguments.view.data(), p.rs,
+                  volumes_.materialParams.data(), kRenderWorkers);
+  panel_.showRenderBuffer();
+  panel_.copyPictureToClipboard();
+  volumes_.renderBusy = 0;
+}
+
+}  // namespace kestrave::volume

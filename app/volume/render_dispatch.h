@@ -1,0 +1,53 @@
+#pragma once
+// VRDISP and its three render procedures: the quick preview magnified from 256 x 256
+// (CVR256MAG), the basic render (CVRBASIC) and the photo-real render with its light map
+// (ILUMRA). Every render re-reads the parameter texts and the zoom.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/program_state.h"
+#include "volume/lumra_calls.h"
+#include "volume/render_arguments.h"
+#include "volume/render_parameters.h"
+#include "volume/volume_state.h"
+
+namespace kestrave::volume {
+
+// What a render reads from the window and where its picture goes.
+class RenderPanel {
+ public:
+  virtual ~RenderPanel() = default;
+  virtual ParameterTexts parameterTexts() = 0;
+  virtual std::string magnificationText() = 0;  // RMAGTX
+  virtual bool photoReal() = 0;                 // LUMRAHQCK
+  virtual void clearClipboard() = 0;
+  // Shows RenderBuffer, then lets pending events run.
+  virtual void showRenderBuffer() = 0;
+  virtual void copyPictureToClipboard() = 0;
+};
+
+class RenderDispatcher {
+ public:
+  RenderDispatcher(VolumeState& volumes, const frame::ProgramState& program, LumraCalls& lumra, RenderPanel& panel);
+
+  // 0: preview only; 1: preview, then the final picture; 2: the final picture; other
+  // modes nothing. The final picture is the photo-real one when "Photo Real" is on.
+  void VRDISP(int mode);
+
+  void CVR256MAG();
+  void CVRBASIC();
+  void ILUMRA();
+
+ private:
+  bool renderable() const;
+
+  VolumeState& volumes_;
+  const frame::ProgramState& program_;
+  LumraCalls& lumra_;
+  RenderPanel& panel_;
+  std::vector<uint8_t> preview_;
+};
+
+}  // namespace kestrave::volume

@@ -1,0 +1,176 @@
+// The cuts as the library sees them: the view-plane rectangle, the gauge depth, which
+// angles each depth input cuts along, and the restore before every depth cut.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "frame/program_state.h"
+#include "recording_lumra_calls.h"
+#include "volume/cutting.h"
+
+using kestrave::testing::callNames;
+using kestrave::testing::RecordedCall;
+using kestrave::testing::RecordingLumraCalls;
+using kestrave::testing::RecordingRenderPanel;
+namespace volume = kestrave::volume;
+
+namespace {
+
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+TEST(CutRectangle, RegionIsMeasuredFromThePictureCentreWithVUpwards) {
+  struct Case {
+    kestrave::frame::RoiRect region;
+    volume::ViewPlaneRectangle expected;
+  };
+  const Case cases[] = {
+      {{240, 240, 50, 50}, {-16, -34, 34, 16}},
+      {{10, 20, 30, 40}, {-246, 196, -216, 236}},
+      {{0, 0, 511, 511}, {-256, -255, 255, 256}},
+  };
+  for (const Case& c : cases) {
+    const volume::ViewPlaneRectangle r = volume::cutRectangle(c.region);
+    EXPECT_EQ(r.uMin, c.expected.uMin) << c.region.x0;
+    EXPECT_EQ(r.vMin, c.expected.vMin) << c.region.x0;
+    EXPECT_EQ(r.uMax, c.expected.uMax) << c.region.x0;
+    EXPECT_EQ(r.vMax, c.expected.vMax) << c.region.x0;
+  }
+}
+
+TEST(GaugeDepth, TopIsMinus256BottomIsLimitedTo255AndTiesGoToEven) {
+  const volume::GaugeRectangle gauge{50, 100, 16, 80};
+  const std::pair<float, int> onGauge[] = {{100, -256}, {140, 0}, {180, 255}, {179, 250}, {60, -256}, {400, 255}};
+  for (const auto& [line, depth] : onGauge) EXPECT_EQ(volume::gaugeDepth(line, gauge), depth) << "line " << line;
+  // 1024 high: each unit is half a depth step, so odd lines fall on halves.
+  const volume::GaugeRectangle fine{0, 0, 16, 1024};
+  const std::pair<float, int> ties[] = {{1, -256}, {3, -254}, {5, -254}, {7, -252}, {511, 0}, {513, 0}, {515, 2}};
+  for (const auto& [line, depth] : ties) EXPECT_EQ(volume::gaugeDepth(line, fine), depth) << "line " << line;
+}
+
+TEST(GaugeDepth, OnlyAPressStrictlyInsideCounts) {
+  const volume::GaugeRectangle gauge{50, 100, 16, 80};
+  EXPECT_TRUE(volume::insideGauge(gauge, 51, 101));
+  EXPECT_TRUE(volume::insideGauge(gauge, 65.5f, 179.5f));
+  for (auto [x, y] : {std::pair<float, float>{50, 140}, {66, 140}, {58, 100}, {58, 180}, {10, 140}}) {
+    EXPECT_FALSE(volume::insideGauge(gauge, x, y)) << x << "," << y;
+  }
+}
+
+struct CutFixture : ::testing::Test {
+  CutFixture()
+      : lumra(log, volumes),
+        panel(log),
+        dispatcher(volumes, program, lumra, panel),
+        cutting(volumes, program, lumra, dispatcher) {
+    program.pi = static_cast<float>(4.0 * std::atan(1.0));
+    volumes.workingVolume = volume::VolumeBuffer::create();
+    volumes.backupVolume = volume::VolumeBuffer::create();
+    volumes.renderWidth = 512;
+    volumes.renderHeight = 512;
+    volumes.renderBuffer.assign(4 * 512 * 512, 0);
+    volumes.volumeLoaded = 1;
+  }
+
+  std::vector<RecordedCall> cuts() const {
+    std::vector<RecordedCall> found;
+    for (const RecordedCall& call : log) {
+      if (call.name.rfind("cut", 0) == 0) found.push_back(call);
+    }
+    return found;
+  }
+
+  std::vector<RecordedCall> log;
+  kestrave::frame::ProgramState program;
+  volume::VolumeState volumes;
+  RecordingLumraCalls lumra;
+  RecordingRenderPanel panel;
+  volume::RenderDispatcher dispatcher;
+  volume::Cutting cutting;
+};
+
+TEST_F(CutFixture, RegionCutUsesTheCurrentViewThenShowsPreviewAndFinal) {
+  volumes.viewAngles = {90.0f, 0.0f, -45.0f};
+  ASSERT_TRUE(cutting.cutRegion({240, 240, 50, 50}));
+  EXPECT_EQ(callNames(log), (std::vector<std::string>{"cutroi", "vr3dz1ms", "ucharcubicmag", "show", "clear clipboard",
+                                                      "vr3dz1ms", "show", "copy to clipboard"}));
+  const RecordedCall& cut = log[0];
+  EXPECT_EQ(cut.pointers[0], volumes.workingVolume->data());
+  EXPECT_EQ(cut.integers, (std::vector<int32_t>{512, 512, 512}));
+  EXPECT_NEAR(cut.floats[0], 90 * kDegree, 1e-6);
+  EXPECT_EQ(cut.floats[1], 0.0f);
+  EXPECT_NEAR(cut.floats[2], -45 * kDegree, 1e-6);
+  EXPECT_EQ((std::vector<float>(cut.floats.begin() + 3, cut.floats.end())), (std::vector<float>{-16, -34, 34, 16}));
+}
+
+TEST_F(CutFixture, DepthCutRestoresFirstAndLimitsTheDepth) {
+  volumes.viewAngles = {30.0f, 0.0f, 0.0f};
+  for (int depth : {40, 300, -300}) ASSERT_TRUE(cutting.depthCut(volumes.sliderCutAngles, false, depth));
+  const std::vector<RecordedCall> calls = cuts();
+  ASSERT_EQ(calls.size(), 6u);
+  const int expected[3] = {40, 255, -256};
+  for (int i = 0; i < 3; ++i) {
+    const RecordedCall& restore = calls[2 * i];
+    const RecordedCall& cut = calls[2 * i + 1];
+    ASSERT_EQ(restore.name, "cut3drestore");
+    EXPECT_EQ(restore.pointers[0], volumes.workingVolume->data());  // destination first
+    EXPECT_EQ(restore.pointers[1], volumes.backupVolume->data());
+    EXPECT_EQ(restore.integers, (std::vector<int32_t>{512, 512, 512}));
+    ASSERT_EQ(cut.name, "cut3dexec");
+    EXPECT_EQ(cut.integers, (std::vector<int32_t>{512, 512, 512, expected[i]}));
+    EXPECT_NEAR(cut.floats[0], 30 * kDegree, 1e-6);
+  }
+  EXPECT_EQ(volumes.cutBusy, 0);
+}
+
+TEST_F(CutFixture, FixKeepsEachInputsOwnDirection) {
+  volumes.viewAngles = {10.0f, 0.0f, 0.0f};
+  cutting.depthCut(volumes.sliderCutAngles, false, 0);
+  volumes.viewAngles = {20.0f, 0.0f, 0.0f};
+  cutting.depthCut(volumes.gaugeCutAngles, false, 0);
+  volumes.viewAngles = {70.0f, 5.0f, 0.0f};
+  log.clear();
+  cutting.depthCut(volumes.sliderCutAngles, true, 0);
+  cutting.depthCut(volumes.gaugeCutAngles, true, 0);
+  const std::vector<RecordedCall> fixed = cuts();
+  ASSERT_EQ(fixed.size(), 4u);
+  EXPECT_NEAR(fixed[1].floats[0], 10 * kDegree, 1e-6);
+  EXPECT_NEAR(fixed[3].floats[0], 20 * kDegree, 1e-6);
+  EXPECT_EQ(fixed[3].floats[1], 0.0f);
+  // Fix off again: the view of the moment.
+  log.clear();
+  cutting.depthCut(volumes.gaugeCutAngles, false, 0);
+  EXPECT_NEAR(cuts()[1].floats[0], 70 * kDegree, 1e-6);
+  EXPECT_NEAR(cuts()[1].floats[1], 5 * kDegree, 1e-6);
+}
+
+TEST_F(CutFixture, ADepthCutArrivingDuringTheReRenderIsIgnored) {
+  int nestedAnswers = 0;
+  panel.onShow = [&] {
+    if (!cutting.depthCut(volumes.gaugeCutAngles, false, 100)) ++nestedAnswers;
+  };
+  ASSERT_TRUE(cutting.depthCut(volumes.sliderCutAngles, false, 10));
+  EXPECT_EQ(nestedAnswers, 2);  // once in the preview, once in the final show
+  EXPECT_EQ(cuts().size(), 2u);
+  EXPECT_EQ(volumes.cutBusy, 0);
+}
+
+TEST_F(CutFixture, NothingIsCutWithoutAVolume) {
+  volumes.volumeLoaded = 0;
+  EXPECT_FALSE(cutting.cutRegion({240, 240, 50, 50}));
+  EXPECT_FALSE(cutting.depthCut(volumes.sliderCutAngles, false, 0));
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(CutFixture, ToMemoryCopiesTheWorkingVolumeIntoTheBackupWhenBothExist) {
+  ASSERT_TRUE(cutting.toMemory());
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].name, "cut3drestore");
+  EXPECT_EQ(log[0].pointers[0], volumes.backupVolume->data());
+  EXPECT_EQ(log[0].pointers[1], volumes.workingVolume->data());
+  volumes.workingVolume.reset();
+  EXPECT_FALSE(cutting.toMemory());
+  EXPECT_EQ(log.size(), 1u);
+}
+
+}  // namespace
