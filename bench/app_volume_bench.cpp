@@ -1,153 +1,215 @@
-// The volume view on the real main window, on the 512^3 phantom: "VR" from a file in the
-// page cache to the first shown picture, one move of a rotation drag (preview render,
-// magnification and show), and a depth cut with its re-render (restore, cut, preview,
-// final). Each for the skin ramp (CT1/CT2 -950/400) and the bone ramp (150/400). The
-// baseline is the bare final render (vr3dz1ms at 512 x 512) on the same volume.
-
+// The volume side of the program without its windows: "Volmake" of 200 slices (1.0 mm apart,
+// 0.5 mm pixels) without the save dialog, LoadVolumeFile of a full volume file from a warm
+// cache, and the "Vol save" writer; each beside a plain baseline measured in the same run.
+// The resident memory added by the two volumes of "VR" is reported as a counter.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QtTest>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "frame/gui/main_window.h"
-#include "phantom/render_scene.h"
+#include "frame/library_exports.h"
+#include "frame/program_state.h"
+#include "frame/slice_loader.h"
+#include "volume/volume_assembly.h"
+#include "volume/volume_file.h"
 
 namespace {
 
-class FileDialogs : public kestrave::frame::OperatorDialogs {
+namespace fs = std::filesystem;
+using namespace kestrave;
+
+constexpr int kSlices = 200;
+
+std::string programFolder() { return fs::canonical("/proc/self/exe").parent_path().string() + "/"; }
+
+class Silent : public frame::OperatorDialogs {
  public:
-  std::string volumePath;
   std::optional<std::string> inputBox(const std::string&, const std::string&) override { return std::nullopt; }
-  void messageBox(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-  std::string openFileDialog(const std::string&) override { return volumePath; }
+  void messageBox(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  std::string openFileDialog(const std::string&) override { return {}; }
   std::string saveFileDialog(const std::string&) override { return {}; }
 };
 
-std::string programFolder() {
-  return std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/";
-}
-
-// One program folder with the phantom's volume file, and one window that has loaded it.
-struct Scene {
-  Scene() {
-    folder = std::filesystem::temp_directory_path() / ("kestrave_volume_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(programFolder() + "TAVRIN.INI", folder / "TAVRIN.INI",
-                               std::filesystem::copy_options::overwrite_existing);
-    dialogs.volumePath = (folder / "phantom.dat").string();
-    kestrave::phantom::writeVolumeFile(dialogs.volumePath, kestrave::phantom::sharedVolume512());
-    kestrave::frame::ProgramServices services;
-    services.appFolder = folder.string() + "/";
-    services.libraryFolder = programFolder();
-    services.dialogs = &dialogs;
-    window = std::make_unique<kestrave::frame::MainWindow>(services);
-    if (!window->runStartup()) std::fprintf(stderr, "start-up failed\n");
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "window not exposed\n");
-    clickVR();
+struct Scratch {
+  Scratch() {
+    folder = fs::temp_directory_path() / ("kestrave_volume_bench_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
   }
-  ~Scene() {
-    window.reset();
-    std::filesystem::remove_all(folder);
-  }
-
-  void clickVR() { window->findChild<QPushButton*>(QStringLiteral("VRBTN"))->click(); }
-
-  void setRamp(int ct1, int ct2) {
-    window->findChild<QLineEdit*>(QStringLiteral("SIKI1TX"))->setText(QString::number(ct1));
-    window->findChild<QLineEdit*>(QStringLiteral("SIKI2TX"))->setText(QString::number(ct2));
-  }
-
-  std::filesystem::path folder;
-  FileDialogs dialogs;
-  std::unique_ptr<kestrave::frame::MainWindow> window;
+  ~Scratch() { fs::remove_all(folder); }
+  fs::path folder;
 };
 
-Scene& scene() {
-  static Scene shared;
-  return shared;
+Scratch& scratch() {
+  static Scratch instance;
+  return instance;
 }
 
-void rampArguments(benchmark::internal::Benchmark* benchmark) {
-  benchmark->Args({-950, 400})->Args({150, 400});
+frame::TessikLibrary& tessik() {
+  static frame::TessikLibrary library(programFolder());
+  return library;
 }
 
-void BM_BareFinalRender(benchmark::State& state) {
-  Scene& s = scene();
-  s.setRamp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  auto& volumes = s.window->volumeState();
-  std::vector<uint8_t> picture(4 * 512 * 512);
-  std::vector<float> view(256, 0.0f);
-  view[100] = 1.0f;
-  const std::vector<float> material = {60.0f, 0.9f, 0.3f, 0, 0, 0, 0, 0};
-  for (auto _ : state) {
-    s.window->lumra().vr3dz1ms(picture.data(), volumes.workingVolume->data(), volumes.colourTable.data(), 512, 512,
-                               512, 512, 512, static_cast<float>(state.range(0)), static_cast<float>(state.range(1)),
-                               0.0f, 0.0f, 0.0f, view.data(), 0.35f, material.data(), 8);
-    benchmark::DoNotOptimize(picture.data());
+// 200 distinct slices in one file, catalogued 1.0 mm apart at 0.5 mm pixels.
+std::unique_ptr<frame::ProgramState> sliceCatalogue() {
+  const fs::path path = scratch().folder / "slices.bin";
+  if (!fs::exists(path)) {
+    std::ofstream out(path, std::ios::binary);
+    std::vector<int16_t> slice(frame::kSliceSamples);
+    for (int s = 0; s < kSlices; ++s) {
+      for (size_t i = 0; i < slice.size(); ++i) slice[i] = static_cast<int16_t>((i * 7 + static_cast<size_t>(s) * 131) % 2000);
+      out.write(reinterpret_cast<const char*>(slice.data()), static_cast<std::streamsize>(slice.size() * 2));
+    }
+  }
+  auto state = std::make_unique<frame::ProgramState>();
+  state->pixelSpacing = 0.5f;
+  state->imageCatalogue.count = kSlices;
+  for (int i = 0; i < kSlices; ++i) {
+    frame::CatalogueEntry& entry = state->imageCatalogue.entries[static_cast<size_t>(i)];
+    entry.fileName = "slices.bin";
+    entry.filePath = path.string();
+    entry.matrixSize = 512;
+    entry.pixelDataOffset = i * frame::kSliceSamples * 2;
+    entry.rescaleIntercept = -1024;
+    entry.slicePosition = static_cast<float>(i);
+  }
+  return state;
+}
+
+// Create, fill with air, resample 398 planes, section preview: "Volmake" up to its dialog.
+void Volmake200Slices(benchmark::State& run) {
+  auto state = sliceCatalogue();
+  Silent dialogs;
+  int planes = 0;
+  for (auto _ : run) {
+    auto volume = volume::VolumeBuffer::create();
+    volume::AssemblyResult result = volume::assembleVolume(*state, *volume, tessik(), dialogs, {});
+    volume::sectionPreview(*volume, state->sliceBuffer);
+    planes = result.planes;
+    benchmark::DoNotOptimize(state->sliceBuffer.data());
+  }
+  run.counters["planes"] = planes;
+}
+
+// The floor under it: the same fill and slice reads, no interpolation, no preview.
+void Volmake200SlicesReadsOnly(benchmark::State& run) {
+  auto state = sliceCatalogue();
+  for (auto _ : run) {
+    auto volume = volume::VolumeBuffer::create();
+    tessik().var2clr(volume->data(), -1000, static_cast<int32_t>(volume::kVolumeSamples));
+    for (int k = 0; k < 398; ++k) {
+      frame::LoadCatalogueSlice(*state, k / 2);
+      frame::LoadCatalogueSlice(*state, k / 2 + 1);
+      tessik().var2trn(volume->data() + volume::VolumeBuffer::index(0, 0, 57 + k), state->sliceBuffer.data(),
+                       frame::kSliceSamples);
+    }
+    benchmark::DoNotOptimize(volume->data());
   }
 }
 
-void BM_VRToFirstShownPicture(benchmark::State& state) {
-  Scene& s = scene();
-  s.setRamp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  for (auto _ : state) {
-    s.clickVR();
-    benchmark::DoNotOptimize(s.window->picture().surface().constBits());
+std::string fullVolumeFile() {
+  const fs::path path = scratch().folder / "volume.dat";
+  if (!fs::exists(path)) {
+    auto volume = volume::VolumeBuffer::create();
+    for (size_t i = 0; i < volume::kVolumeSamples; i += 97) volume->data()[i] = static_cast<int16_t>(i % 3000);
+    std::string failure;
+    volume::writeVolumeFile(path.string(), *volume, &failure);
   }
+  return path.string();
 }
 
-void BM_RotationDragMove(benchmark::State& state) {
-  Scene& s = scene();
-  s.setRamp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  QWidget* picture = &s.window->picture();
-  QTest::mousePress(picture, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-  int step = 0;
-  for (auto _ : state) {
-    // Back and forth by 4 pixels: 2 degrees of spin per move.
-    QTest::mouseMove(picture, QPoint(++step % 2 == 0 ? 100 : 104, 100));
-    benchmark::DoNotOptimize(s.window->picture().surface().constBits());
+void LoadVolumeFileWarm(benchmark::State& run) {
+  const std::string path = fullVolumeFile();
+  Silent dialogs;
+  volume::VolumeState volumes;
+  volume::CreateVolumes(volumes, dialogs);
+  volume::LoadVolumeFile(path, volumes, tessik(), dialogs);  // warms the cache and the pages
+  for (auto _ : run) {
+    if (!volume::LoadVolumeFile(path, volumes, tessik(), dialogs)) run.SkipWithError("not loaded");
   }
-  state.PauseTiming();
-  QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-  s.window->findChild<QPushButton*>(QStringLiteral("FRONTBTN"))->click();
-  state.ResumeTiming();
+  run.SetBytesProcessed(static_cast<int64_t>(run.iterations()) * static_cast<int64_t>(volume::kVolumeBytes));
 }
 
-void BM_DepthCutWithRerender(benchmark::State& state) {
-  Scene& s = scene();
-  s.setRamp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  auto* bar = s.window->findChild<QScrollBar*>(QStringLiteral("VS1"));
-  int step = 0;
-  for (auto _ : state) {
-    bar->setValue(++step % 2 == 0 ? -40 : -20);
-    benchmark::DoNotOptimize(s.window->picture().surface().constBits());
+// Baseline: one plain read of the file into a buffer already touched.
+void PlainReadWarm(benchmark::State& run) {
+  const std::string path = fullVolumeFile();
+  std::vector<char> buffer(volume::kVolumeBytes, 1);
+  for (auto _ : run) {
+    int descriptor = ::open(path.c_str(), O_RDONLY);
+    std::string failure;
+    volume::readExactly(descriptor, buffer.data(), buffer.size(), &failure);
+    ::close(descriptor);
+    benchmark::DoNotOptimize(buffer.data());
   }
+  run.SetBytesProcessed(static_cast<int64_t>(run.iterations()) * static_cast<int64_t>(volume::kVolumeBytes));
 }
 
-BENCHMARK(BM_BareFinalRender)->Apply(rampArguments)->Unit(benchmark::kMillisecond)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_VRToFirstShownPicture)->Apply(rampArguments)->Unit(benchmark::kMillisecond)->Iterations(3)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RotationDragMove)->Apply(rampArguments)->Unit(benchmark::kMillisecond)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_DepthCutWithRerender)->Apply(rampArguments)->Unit(benchmark::kMillisecond)->Iterations(4)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+void VolSaveWriter(benchmark::State& run) {
+  auto volume = volume::VolumeBuffer::create();
+  for (size_t i = 0; i < volume::kVolumeSamples; i += 97) volume->data()[i] = 5;
+  const std::string path = (scratch().folder / "saved.dat").string();
+  for (auto _ : run) {
+    std::string failure;
+    if (!volume::writeVolumeFile(path, *volume, &failure)) run.SkipWithError(failure.c_str());
+  }
+  run.SetBytesProcessed(static_cast<int64_t>(run.iterations()) * static_cast<int64_t>(volume::kVolumeBytes));
+}
+
+// Baseline: one plain write over an existing file of the same size, no rename.
+void PlainWrite(benchmark::State& run) {
+  std::vector<char> buffer(volume::kVolumeBytes, 5);
+  const std::string path = (scratch().folder / "plain.dat").string();
+  for (auto _ : run) {
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    size_t done = 0;
+    while (done < buffer.size()) {
+      ssize_t written = ::write(descriptor, buffer.data() + done, std::min<size_t>(8 << 20, buffer.size() - done));
+      if (written <= 0) break;
+      done += static_cast<size_t>(written);
+    }
+    ::close(descriptor);
+  }
+  run.SetBytesProcessed(static_cast<int64_t>(run.iterations()) * static_cast<int64_t>(volume::kVolumeBytes));
+}
+
+long residentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// Resident memory added by "VR"'s two volumes once a file is loaded into them.
+void ResidentMemoryOfBothVolumes(benchmark::State& run) {
+  const std::string path = fullVolumeFile();
+  Silent dialogs;
+  double added = 0;
+  for (auto _ : run) {
+    const long before = residentKiB();
+    volume::VolumeState volumes;
+    volume::CreateVolumes(volumes, dialogs);
+    volume::LoadVolumeFile(path, volumes, tessik(), dialogs);
+    added = static_cast<double>(residentKiB() - before) / 1024.0;
+  }
+  run.counters["added_MiB"] = added;
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK(Volmake200Slices)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(Volmake200SlicesReadsOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(LoadVolumeFileWarm)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(PlainReadWarm)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(VolSaveWriter)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(PlainWrite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(ResidentMemoryOfBothVolumes)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
 #include "volume/volume_assembly.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "frame/number_conventions.h"
 #include "frame/slice_loader.h"
@@ -22,6 +24,12 @@ std::string describeUnreadable(const frame::ProgramState& state, int index, cons
                                 : load.unreadablePath;
   return "Slice " + std::to_string(index + 1) + " cannot be read (" + path + "): volume assembly stopped.";
 }
+
+struct CachedSlice {
+  int entry = -1;  // catalogue entry held, -1 for none
+  int16_t offset = 0;
+  std::unique_ptr<frame::SliceBuffer> pixels = std::make_unique<frame::SliceBuffer>();
+};
 
 }  // namespace
 
@@ -91,6 +99,26 @@ AssemblyResult assembleVolume(frame::ProgramState& state, VolumeBuffer& working,
     dialogs.messageBox("z-length is too long." + frame::writeSignedBlankSingle(geometry.extent));
   }
 
+  // Neighbouring planes mostly take the same pair of slices: each slice is read once and
+  // kept, and the slice buffer is given exactly what loading it again would give.
+  frame::SliceLoadResult lastLoad;
+  CachedSlice lower;
+  CachedSlice upper;
+  const auto loadInto = [&state, &tessik, &lastLoad](CachedSlice& slot, int entry) {
+    lastLoad = frame::LoadCatalogueSlice(state, entry);
+    if (lastLoad.outcome == frame::SliceLoadResult::Outcome::Unreadable) return false;
+    tessik.var2trn(slot.pixels->data(), state.sliceBuffer.data(), frame::kSliceSamples);
+    slot.offset = state.pixelOffset;
+    // A matrix that is not read leaves the buffer as it was: such an entry is read again each time.
+    slot.entry = lastLoad.outcome == frame::SliceLoadResult::Outcome::Loaded ? entry : -1;
+    return true;
+  };
+  const auto refuse = [&](int entry) {
+    result.message = describeUnreadable(state, entry, lastLoad);
+    dialogs.messageBox(result.message);
+    result.outcome = AssemblyResult::Outcome::Refused;
+    return result;
+  };
   for (int k = 0; k < kVolumeSide; ++k) {
     if (progress.planeStarted) progress.planeStarted(k);
     const float d = static_cast<float>(k) * geometry.pixelSpacing;
@@ -101,20 +129,20 @@ AssemblyResult assembleVolume(frame::ProgramState& state, VolumeBuffer& working,
     const int r = static_cast<int>(whole);
     if (k + geometry.z0 >= kVolumeSide) break;  // never past the cube, whatever the rounding
 
-    frame::SliceLoadResult load = frame::LoadCatalogueSlice(state, r);
-    if (load.outcome == frame::SliceLoadResult::Outcome::Unreadable) {
-      result.message = describeUnreadable(state, r, load);
-      dialogs.messageBox(result.message);
-      result.outcome = AssemblyResult::Outcome::Refused;
-      return result;
+    // Entry r into the work slice, entry r + 1 into the slice buffer with its offset.
+    if (lower.entry != r) {
+      if (upper.entry == r) {
+        std::swap(lower, upper);
+      } else if (!loadInto(lower, r)) {
+        return refuse(r);
+      }
     }
-    tessik.var2trn(state.workSliceBuffer.data(), state.sliceBuffer.data(), frame::kSliceSamples);
-    load = frame::LoadCatalogueSlice(state, r + 1);
-    if (load.outcome == frame::SliceLoadResult::Outcome::Unreadable) {
-      result.message = describeUnreadable(state, r + 1, load);
-      dialogs.messageBox(result.message);
-      result.outcome = AssemblyResult::Outcome::Refused;
-      return result;
+    tessik.var2trn(state.workSliceBuffer.data(), lower.pixels->data(), frame::kSliceSamples);
+    if (upper.entry != r + 1) {
+      if (!loadInto(upper, r + 1)) return refuse(r + 1);
+    } else {
+      tessik.var2trn(state.sliceBuffer.data(), upper.pixels->data(), frame::kSliceSamples);
+      state.pixelOffset = upper.offset;
     }
     interpolatePlane(state.workSliceBuffer, state.sliceBuffer, state.pixelOffset, f);
     tessik.var2trn(working.data() + VolumeBuffer::index(0, 0, k + geometry.z0), state.workSliceBuffer.data(),

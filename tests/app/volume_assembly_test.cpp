@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
+#include "frame/slice_loader.h"
 #include "volume/volume_make.h"
 
 namespace kestrave::volume {
@@ -235,6 +239,59 @@ TEST_F(AssemblyTest, VolmakeShowsTheSectionAsksForAFileAndReleasesTheVolume) {
   EXPECT_EQ(volumes.volumeLoaded, 0);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.folder()), std::filesystem::directory_iterator()),
             1);  // only the slices: nothing written
+}
+
+// The assembly as the algorithm reads, loading both slices afresh for every plane: the
+// oracle of the assembly that keeps the slices it has read.
+void straightforwardAssembly(frame::ProgramState& state, VolumeBuffer& volume) {
+  std::fill(volume.data(), volume.data() + kVolumeSamples, kAirValue);
+  const int n = state.imageCatalogue.count;
+  const float spacing = std::fabs(state.imageCatalogue.entries[0].slicePosition - state.imageCatalogue.entries[1].slicePosition);
+  const float pixel = state.pixelSpacing;
+  float extent = std::floor(spacing * static_cast<float>(n - 1) / pixel);
+  const int zlen = extent > 512.0f ? 512 : static_cast<int>(extent);
+  const int z0 = (512 - zlen) / 2;
+  for (int k = 0; k < 512; ++k) {
+    const float t = static_cast<float>(k) * pixel / spacing;
+    const int r = static_cast<int>(std::floor(t));
+    const float f = t - static_cast<float>(r);
+    if (r + 1 > n - 1) break;
+    frame::LoadCatalogueSlice(state, r);
+    state.workSliceBuffer = state.sliceBuffer;
+    frame::LoadCatalogueSlice(state, r + 1);
+    for (size_t i = 0; i < state.workSliceBuffer.size(); ++i) {
+      const float value = (1.0f - f) * static_cast<float>(state.workSliceBuffer[i] + state.pixelOffset) +
+                          f * static_cast<float>(state.sliceBuffer[i] + state.pixelOffset);
+      state.workSliceBuffer[i] = static_cast<int16_t>(std::nearbyint(value));
+    }
+    std::copy(state.workSliceBuffer.begin(), state.workSliceBuffer.end(), volume.data() + VolumeBuffer::index(0, 0, k + z0));
+  }
+}
+
+TEST_F(AssemblyTest, KeepingReadSlicesGivesTheStraightforwardVolume) {
+  // 0.3 mm planes between slices 1.1 mm apart: runs of three and four planes per pair; one
+  // entry of a matrix that is not read keeps whatever the slice buffer held.
+  catalogue(40, 1.1f, 0.3f, 5);
+  state_->imageCatalogue.entries[17].matrixSize = 640;
+  std::unique_ptr<VolumeBuffer> kept = VolumeBuffer::create();
+  std::unique_ptr<VolumeBuffer> oracle = VolumeBuffer::create();
+  ASSERT_TRUE(kept && oracle);
+  AssemblyResult result = assemble(*kept);
+  ASSERT_EQ(result.outcome, AssemblyResult::Outcome::Assembled);
+  EXPECT_GT(result.planes, 140);
+  const frame::SliceBuffer keptSlice = state_->sliceBuffer;
+  const frame::SliceBuffer keptWork = state_->workSliceBuffer;
+  const int16_t keptOffset = state_->pixelOffset;
+  straightforwardAssembly(*state_, *oracle);
+  for (int z = 0; z < 512; ++z) {
+    ASSERT_EQ(std::memcmp(kept->data() + VolumeBuffer::index(0, 0, z), oracle->data() + VolumeBuffer::index(0, 0, z),
+                          size_t{frame::kSliceSamples} * 2),
+              0)
+        << "plane " << z;
+  }
+  EXPECT_EQ(keptSlice, state_->sliceBuffer);
+  EXPECT_EQ(keptWork, state_->workSliceBuffer);
+  EXPECT_EQ(keptOffset, state_->pixelOffset);
 }
 
 TEST(SectionPreview, FirstPlaneAtTheBottomColumnsKept) {

@@ -1,0 +1,153 @@
+// The volume view on the real main window, on the 512^3 phantom: "VR" from a file in the
+// page cache to the first shown picture, one move of a rotation drag (preview render,
+// magnification and show), and a depth cut with its re-render (restore, cut, preview,
+// final). Each for the skin ramp (CT1/CT2 -950/400) and the bone ramp (150/400). The
+// baseline is the bare final render (vr3dz1ms at 512 x 512) on the same volume.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "frame/gui/main_window.h"
+#include "phantom/render_scene.h"
+
+namespace {
+
+class FileDialogs : public kestrave::frame::OperatorDialogs {
+ public:
+  std::string volumePath;
+  std::optional<std::string> inputBox(const std::string&, const std::string&) override { return std::nullopt; }
+  void messageBox(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+  std::string openFileDialog(const std::string&) override { return volumePath; }
+  std::string saveFileDialog(const std::string&) override { return {}; }
+};
+
+std::string programFolder() {
+  return std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/";
+}
+
+// One program folder with the phantom's volume file, and one window that has loaded it.
+struct Scene {
+  Scene() {
+    folder = std::filesystem::temp_directory_path() / ("kestrave_volume_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(programFolder() + "TAVRIN.INI", folder / "TAVRIN.INI",
+                               std::filesystem::copy_options::overwrite_existing);
+    dialogs.volumePath = (folder / "phantom.dat").string();
+    kestrave::phantom::writeVolumeFile(dialogs.volumePath, kestrave::phantom::sharedVolume512());
+    kestrave::frame::ProgramServices services;
+    services.appFolder = folder.string() + "/";
+    services.libraryFolder = programFolder();
+    services.dialogs = &dialogs;
+    window = std::make_unique<kestrave::frame::MainWindow>(services);
+    if (!window->runStartup()) std::fprintf(stderr, "start-up failed\n");
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "window not exposed\n");
+    clickVR();
+  }
+  ~Scene() {
+    window.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  void clickVR() { window->findChild<QPushButton*>(QStringLiteral("VRBTN"))->click(); }
+
+  void setRamp(int ct1, int ct2) {
+    window->findChild<QLineEdit*>(QStringLiteral("SIKI1TX"))->setText(QString::number(ct1));
+    window->findChild<QLineEdit*>(QStringLiteral("SIKI2TX"))->setText(QString::number(ct2));
+  }
+
+  std::filesystem::path folder;
+  FileDialogs dialogs;
+  std::unique_ptr<kestrave::frame::MainWindow> window;
+};
+
+Scene& scene() {
+  static Scene shared;
+  return shared;
+}
+
+void rampArguments(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Args({-950, 400})->Args({150, 400});
+}
+
+void BM_BareFinalRender(benchmark::State& state) {
+  Scene& s = scene();
+  s.setRamp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  auto& volumes = s.window->volumeState();
+  std::vector<uint8_t> picture(4 * 512 * 512);
+  std::vector<float> view(256, 0.0f);
+  view[100] = 1.0f;
+  const std::vector<float> material = {60.0f, 0.9f, 0.3f, 0, 0, 0, 0, 0};
+  for (auto _ : state) {
+    s.window->lumra().vr3dz1ms(picture.data(), volumes.workingVolume->data(), volumes.colourTable.data(), 512, 512,
+                               512, 512, 512, static_cast<float>(state.range(0)), static_cast<float>(state.range(1)),
+                               0.0f, 0.0f, 0.0f, view.data(), 0.35f, material.data(), 8);
+    benchmark::DoNotOptimize(picture.data());
+  }
+}
+
+void BM_VRToFirstShownPicture(benchmark::State& state) {
+  Scene& s = scene();
+  s.setRamp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    s.clickVR();
+    benchmark::DoNotOptimize(s.window->picture().surface().constBits());
+  }
+}
+
+void BM_RotationDragMove(benchmark::State& state) {
+  Scene& s = scene();
+  s.setRamp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  QWidget* picture = &s.window->picture();
+  QTest::mousePress(picture, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  int step = 0;
+  for (auto _ : state) {
+    // Back and forth by 4 pixels: 2 degrees of spin per move.
+    QTest::mouseMove(picture, QPoint(++step % 2 == 0 ? 100 : 104, 100));
+    benchmark::DoNotOptimize(s.window->picture().surface().constBits());
+  }
+  state.PauseTiming();
+  QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  s.window->findChild<QPushButton*>(QStringLiteral("FRONTBTN"))->click();
+  state.ResumeTiming();
+}
+
+void BM_DepthCutWithRerender(benchmark::State& state) {
+  Scene& s = scene();
+  s.setRamp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  auto* bar = s.window->findChild<QScrollBar*>(QStringLiteral("VS1"));
+  int step = 0;
+  for (auto _ : state) {
+    bar->setValue(++step % 2 == 0 ? -40 : -20);
+    benchmark::DoNotOptimize(s.window->picture().surface().constBits());
+  }
+}
+
+BENCHMARK(BM_BareFinalRender)->Apply(rampArguments)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_VRToFirstShownPicture)->Apply(rampArguments)->Unit(benchmark::kMillisecond)->Iterations(3)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RotationDragMove)->Apply(rampArguments)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DepthCutWithRerender)->Apply(rampArguments)->Unit(benchmark::kMillisecond)->Iterations(4)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
