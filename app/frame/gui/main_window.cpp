@@ -255,9 +255,6 @@ QGroupBox* MainWindow::createRenderGroup() {
   for (QPushButton* control : {button("PARAMSLBTN", "Param."), button("COLORBTN", "Color"), button("VRBTN", "VR"),
                                button("VOLRSTRBTN", "Restore"), button("ANGSPCFYBTN", "Ang"),
                                button("FRONTBTN", "front"), button("BACKBTN", "back")}) {
-    if (control->objectName() == QLatin1String("PARAMSLBTN") || control->objectName() == QLatin1String("COLORBTN")) {
-      awaitingHandler(control);
-    }
     commands->addWidget(control);
   }
   layout->addLayout(commands, 3, 0, 1, 10);
@@ -438,7 +435,6 @@ void MainWindow::createVolumeCommands() {
 }
 
 void MainWindow::createRenderCommands() {
-  if (!volumeState_) volumeState_ = std::make_unique<volume::VolumeState>();
   volume::RenderControlWidgets widgets;
   widgets.window = this;
   widgets.render.picture = picture_;
@@ -472,6 +468,9 @@ void MainWindow::createRenderCommands() {
   onClick("LUMRAHQCK", [render] { render->photoRealClicked(); });
   onClick("ROICUTBTN", [render] { render->cutRegion(); });
   onClick("CUTTOORGBTN", [render] { render->toMemory(); });
+  volume::ColourStrip* strip = colourStrip_;
+  render->commands().setColourStripDrawing([strip](const volume::ColourTable& table) { strip->showTable(table); });
+  parameterCommands_->setRerender([render] { render->renderFinal(); });
 }
 
 // --- start-up and end ------------------------------------------------------------------

@@ -115,10 +115,9 @@ void BM_RotationDragMove(benchmark::State& state) {
     QTest::mouseMove(picture, QPoint(++step % 2 == 0 ? 100 : 104, 100));
     benchmark::DoNotOptimize(s.window->picture().surface().constBits());
   }
-  state.PauseTiming();
+  // Outside the timed loop: the release's final render and the way back to the front view.
   QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
   s.window->findChild<QPushButton*>(QStringLiteral("FRONTBTN"))->click();
-  state.ResumeTiming();
 }
 
 void BM_DepthCutWithRerender(benchmark::State& state) {
