@@ -177,9 +177,13 @@ int volmake(const std::string& folder, const std::string& output) {
     return 1;
   }
   volume::AssemblyProgress planes;
-  planes.planeStarted = [](int k) { std::fprintf(stderr, "\rplane %d", k); };
+  bool counted = false;
+  planes.planeStarted = [&counted](int k) {
+    std::fprintf(stderr, "\rplane %d", k);
+    counted = true;
+  };
   const volume::AssemblyResult result = volume::assembleVolume(*state, *working, tessik, dialogs, planes);
-  std::fputc('\n', stderr);
+  if (counted) std::fputc('\n', stderr);
   if (!missing.empty()) {
     std::fprintf(stderr, "kestrave-cli: %s\n", missing.c_str());
     return 1;

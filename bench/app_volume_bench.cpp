@@ -27,7 +27,9 @@ using namespace kestrave;
 
 constexpr int kSlices = 200;
 
-std::string programFolder() { return fs::canonical("/proc/self/exe").parent_path().string() + "/"; }
+std::string programFolder() {
+  return fs::canonical("/proc/self/exe").parent_path().string() + "/";
+}
 
 class Silent : public frame::OperatorDialogs {
  public:
@@ -63,7 +65,8 @@ std::unique_ptr<frame::ProgramState> sliceCatalogue() {
     std::ofstream out(path, std::ios::binary);
     std::vector<int16_t> slice(frame::kSliceSamples);
     for (int s = 0; s < kSlices; ++s) {
-      for (size_t i = 0; i < slice.size(); ++i) slice[i] = static_cast<int16_t>((i * 7 + static_cast<size_t>(s) * 131) % 2000);
+      for (size_t i = 0; i < slice.size(); ++i)
+        slice[i] = static_cast<int16_t>((i * 7 + static_cast<size_t>(s) * 131) % 2000);
       out.write(reinterpret_cast<const char*>(slice.data()), static_cast<std::streamsize>(slice.size() * 2));
     }
   }
@@ -205,11 +208,19 @@ void ResidentMemoryOfBothVolumes(benchmark::State& run) {
 }  // namespace
 
 BENCHMARK(Volmake200Slices)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(Volmake200SlicesReadsOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(Volmake200SlicesReadsOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 BENCHMARK(LoadVolumeFileWarm)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(PlainReadWarm)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(VolSaveWriter)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(PlainWrite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(ResidentMemoryOfBothVolumes)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResidentMemoryOfBothVolumes)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

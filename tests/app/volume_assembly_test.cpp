@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "frame/slice_loader.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
-#include "frame/slice_loader.h"
 #include "volume/volume_make.h"
 
 namespace kestrave::volume {
@@ -246,7 +246,8 @@ TEST_F(AssemblyTest, VolmakeShowsTheSectionAsksForAFileAndReleasesTheVolume) {
 void straightforwardAssembly(frame::ProgramState& state, VolumeBuffer& volume) {
   std::fill(volume.data(), volume.data() + kVolumeSamples, kAirValue);
   const int n = state.imageCatalogue.count;
-  const float spacing = std::fabs(state.imageCatalogue.entries[0].slicePosition - state.imageCatalogue.entries[1].slicePosition);
+  const float spacing =
+      std::fabs(state.imageCatalogue.entries[0].slicePosition - state.imageCatalogue.entries[1].slicePosition);
   const float pixel = state.pixelSpacing;
   float extent = std::floor(spacing * static_cast<float>(n - 1) / pixel);
   const int zlen = extent > 512.0f ? 512 : static_cast<int>(extent);
@@ -264,7 +265,8 @@ void straightforwardAssembly(frame::ProgramState& state, VolumeBuffer& volume) {
                           f * static_cast<float>(state.sliceBuffer[i] + state.pixelOffset);
       state.workSliceBuffer[i] = static_cast<int16_t>(std::nearbyint(value));
     }
-    std::copy(state.workSliceBuffer.begin(), state.workSliceBuffer.end(), volume.data() + VolumeBuffer::index(0, 0, k + z0));
+    std::copy(state.workSliceBuffer.begin(), state.workSliceBuffer.end(),
+              volume.data() + VolumeBuffer::index(0, 0, k + z0));
   }
 }
 
