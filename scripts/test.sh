@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once optimised, once under ASan + UBSan.
+# Installs what is missing, builds, and runs every test: once optimised, once under ASan + UBSan;
+# then the library suites under ThreadSanitizer and every file loader under libFuzzer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -15,6 +16,19 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$root/build-sanitize" && ctest --output-on-failure --parallel "$jobs")
 
-# DICOM reader fuzzing: libFuzzer under ASan + UBSan for a bounded time.
-"$root/scripts/fuzz-dicom.sh" 60
+# ThreadSanitizer over the library suites, which run every multi-threaded export. Left out: the
+# single-threaded non-local means, and the slowest tests whose exports other tests run as well
+# (a 512^3 cut, the grid-200 shadow builder, the larger lit-pair views, one bilateral reference).
+"$root/scripts/build.sh" build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVE_SANITIZE=thread \
+  -DKESTRAVE_BUILD_BENCH=OFF -DKESTRAVE_BUILD_APP=OFF
+tsan_filter="-NonLocalMeans*:BilateralVolumeTest.WholeSliceMatchesReferenceWithReplicatedEdges"
+tsan_filter+=":ShadowedRenderer.SingleThreadedBuilderUsesGridSize200:DepthCut.FullSizeFrontCutAtDepthZero"
+tsan_filter+=":*LitPairMatchesReference*/zoomPan:*LitPairMatchesReference*/turned:*LitPairMatchesReference*/allAnglesSoft"
+for suite in support_tests tessik_tests lumra_tests; do
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$root/build-tsan/bin/$suite" --gtest_filter="$tsan_filter" \
+    --gtest_brief=1
+done
+
+# Every loader of outside data under libFuzzer with ASan + UBSan, two minutes shared between them.
+"$root/scripts/fuzz.sh" 120
 echo "all tests passed"

@@ -26,6 +26,12 @@ std::string countCaption(int count, const std::string& name) {
   return frame::writeSignedBlank(count) + " " + name;
 }
 
+// A listed file that could not be read when its turn came (it vanished, or changed length
+// while being read) is skipped, but the operator is told which one.
+std::string unreadableCaption(const std::string& name) {
+  return "Cannot read " + name;
+}
+
 }  // namespace
 
 frame::CatalogueEntry entryFromHeader(const ParsedHeader& header, const std::string& fileName,
@@ -95,6 +101,8 @@ int importDicomFolder(frame::ProgramState& state, DicomReader& reader, const Imp
     parseIntoState(state, reader, state.importFolder + name);
     if (appendParsed(state, reader, name, false) && progress.caption) {
       progress.caption(countCaption(state.imageCatalogue.count, name));
+    } else if (reader.fileUnreadable() && progress.caption) {
+      progress.caption(unreadableCaption(name));
     }
     if (progress.yield) progress.yield();
   }
@@ -127,6 +135,7 @@ int importDroppedFiles(frame::ProgramState& state, DicomReader& reader, const st
     if (progress.caption) progress.caption(paths[i]);
     parseIntoState(state, reader, paths[i]);
     appendParsed(state, reader, fileNameOf(paths[i]), false);
+    if (reader.fileUnreadable() && progress.caption) progress.caption(unreadableCaption(paths[i]));
   }
   return start;
 }

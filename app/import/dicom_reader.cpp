@@ -120,6 +120,7 @@ TransferSyntaxKind DicomReader::DCMANA() {
   position_ = 0;
   kind_ = TransferSyntaxKind::Unrecognised;
   const int64_t length = loadFile(header_.filePath, kMinimumFileLength, kMaximumFileLength, image_);
+  fileUnreadable_ = length < 0;
   header_.pixelDataLength = static_cast<int32_t>(std::clamp<int64_t>(length, 0, std::numeric_limits<int32_t>::max()));
   // Outside the window the file is not loaded: it would be rejected whatever its syntax.
   if (image_.empty()) return kind_;
@@ -129,6 +130,7 @@ TransferSyntaxKind DicomReader::DCMANA() {
 
 TransferSyntaxKind DicomReader::DCMANA(std::vector<uint8_t> fileImage) {
   image_ = std::move(fileImage);
+  fileUnreadable_ = false;
   header_.slicePosition = 0;
   header_.pixelDataLength = static_cast<int32_t>(
       std::min<uint64_t>(image_.size(), static_cast<uint64_t>(std::numeric_limits<int32_t>::max())));

@@ -40,6 +40,9 @@ class DicomReader {
   ParsedHeader& header() { return header_; }
   const ParsedHeader& header() const { return header_; }
   TransferSyntaxKind kind() const { return kind_; }
+  // The last DCMANA() could not open or read its file (missing, vanished, not an ordinary
+  // file, or changed length while being read), as opposed to a file read and rejected.
+  bool fileUnreadable() const { return fileUnreadable_; }
   int64_t ParsePosition() const { return position_; }
   void setParsePosition(int64_t position) { position_ = position; }
   const std::vector<uint8_t>& DicomFileImage() const { return image_; }
@@ -60,6 +63,7 @@ class DicomReader {
 
   ParsedHeader header_;
   TransferSyntaxKind kind_ = TransferSyntaxKind::Unrecognised;
+  bool fileUnreadable_ = false;
   std::vector<uint8_t> image_;
   int64_t position_ = 0;
 };

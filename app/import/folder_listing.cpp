@@ -47,8 +47,10 @@ std::vector<std::string> listFolder(const std::string& folderPrefix, const std::
   std::vector<std::string> names;
   std::error_code error;
   fs::directory_iterator entries(folderPrefix.empty() ? fs::path(".") : fs::path(folderPrefix), error);
-  if (error) return names;
-  for (const fs::directory_entry& entry : entries) {
+  // Stepping with an error code: a folder changing under the listing ends it instead of
+  // throwing.
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    const fs::directory_entry& entry = *entries;
     std::error_code typeError;
     if (!entry.is_regular_file(typeError)) continue;
     std::string name = entry.path().filename().string();

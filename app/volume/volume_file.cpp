@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace kestrave::volume {
@@ -117,29 +118,59 @@ bool readExactly(int descriptor, void* destination, size_t bytes, std::string* f
   return true;
 }
 
-bool LoadVolumeFile(const std::string& path, VolumeState& volumes, frame::TessikLibrary& tessik,
-                    frame::OperatorDialogs& dialogs) {
+namespace {
+
+// The loader over volumes of `samples` elements; `volumesFor` hands them out once the file
+// is accepted (creating them if needed), or returns false after saying why.
+bool loadVolume(const std::string& path, size_t samples,
+                const std::function<bool(int16_t** working, int16_t** backup)>& volumesFor,
+                frame::TessikLibrary& tessik, frame::OperatorDialogs& dialogs) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat status {};
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      !volumeFileAcceptable(static_cast<uint64_t>(status.st_size))) {
+      !volumeFileAcceptable(static_cast<uint64_t>(status.st_size), samples)) {
     dialogs.messageBox("Wrong file!");
     return false;
   }
-  if (!volumes.workingVolume || !volumes.backupVolume) {
-    if (!CreateVolumes(volumes, dialogs)) return false;
-  }
-  const size_t bytes = std::min(static_cast<size_t>(status.st_size), kVolumeBytes);
+  int16_t* working = nullptr;
+  int16_t* backup = nullptr;
+  if (!volumesFor(&working, &backup)) return false;
+  const size_t bytes = std::min(static_cast<size_t>(status.st_size), samples * sizeof(int16_t));
   std::string failure;
-  if (!readExactly(file.get(), volumes.workingVolume->data(), bytes, &failure)) {
+  if (!readExactly(file.get(), working, bytes, &failure)) {
     // Part of the working volume was overwritten: put the backup back so that what is
     // rendered is a whole volume, never a mixture.
-    tessik.var2trn(volumes.workingVolume->data(), volumes.backupVolume->data(), static_cast<int32_t>(kVolumeSamples));
+    tessik.var2trn(working, backup, static_cast<int32_t>(samples));
     dialogs.messageBox("Could not read " + path + ": " + failure + ".");
     return false;
   }
-  tessik.var2trn(volumes.backupVolume->data(), volumes.workingVolume->data(), static_cast<int32_t>(kVolumeSamples));
+  tessik.var2trn(backup, working, static_cast<int32_t>(samples));
   return true;
+}
+
+}  // namespace
+
+bool LoadVolumeFile(const std::string& path, VolumeState& volumes, frame::TessikLibrary& tessik,
+                    frame::OperatorDialogs& dialogs) {
+  auto volumesFor = [&](int16_t** working, int16_t** backup) {
+    if (!volumes.workingVolume || !volumes.backupVolume) {
+      if (!CreateVolumes(volumes, dialogs)) return false;
+    }
+    *working = volumes.workingVolume->data();
+    *backup = volumes.backupVolume->data();
+    return true;
+  };
+  return loadVolume(path, kVolumeSamples, volumesFor, tessik, dialogs);
+}
+
+bool LoadVolumeFile(const std::string& path, int16_t* working, int16_t* backup, size_t samples,
+                    frame::TessikLibrary& tessik, frame::OperatorDialogs& dialogs) {
+  auto volumesFor = [&](int16_t** workingOut, int16_t** backupOut) {
+    *workingOut = working;
+    *backupOut = backup;
+    return true;
+  };
+  return loadVolume(path, samples, volumesFor, tessik, dialogs);
 }
 
 bool writeVolumeFile(const std::string& path, const VolumeBuffer& volume, std::string* failure) {

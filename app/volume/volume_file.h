@@ -29,6 +29,12 @@ bool CreateVolumes(VolumeState& volumes, frame::OperatorDialogs& dialogs);
 bool LoadVolumeFile(const std::string& path, VolumeState& volumes, frame::TessikLibrary& tessik,
                     frame::OperatorDialogs& dialogs);
 
+// The same rule over two caller-owned volumes of `samples` elements each instead of the
+// program's 512^3 ones (tests and fuzzing use small ones): the file is accepted when
+// volumeFileAcceptable(length, samples) and at most samples * 2 bytes of it are read.
+bool LoadVolumeFile(const std::string& path, int16_t* working, int16_t* backup, size_t samples,
+                    frame::TessikLibrary& tessik, frame::OperatorDialogs& dialogs);
+
 // Reads exactly `bytes` bytes from an open file. False, with the reason, when the file
 // ends early or a read fails.
 bool readExactly(int descriptor, void* destination, size_t bytes, std::string* failure);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/slice_loader.h"
 #include "import/folder_listing.h"
 #include "temp_folder.h"
 
@@ -176,6 +177,60 @@ TEST_F(CatalogueImport, DropTakesAtMost999PathsWithoutYielding) {
   EXPECT_EQ(recorder.yields, 0);
   EXPECT_EQ(state->imageCatalogue.entries[0].fileName, "explicit_le.dcm");
   EXPECT_EQ(state->imageCatalogue.entries[1].fileName, "implicit_le.dcm");
+}
+
+}  // namespace
+}  // namespace kestrave::import
+
+namespace kestrave::import {
+namespace {
+
+// Files that change between the listing and their turn: one vanishes (skipped, named in the
+// caption), one shrinks after it was taken (its slice then cannot be loaded, and loading it
+// changes nothing).
+TEST_F(CatalogueImport, FilesChangingAfterTheListingAreSkippedOrRefusedByName) {
+  TempFolder folder;
+  for (const char* name : {"IM0001.dcm", "IM0002.dcm", "IM0003.dcm"})
+    fs::copy_file(fixture(std::string("study/") + name), folder.file(name));
+  state->importFolder = folder.folder();
+  Recorder recorder;
+  ImportProgress progress = recorder.progress();
+  progress.yield = [&] {
+    if (++recorder.yields == 1) fs::remove(folder.file("IM0002.dcm"));
+  };
+  EXPECT_EQ(importDicomFolder(*state, reader, progress), 0);
+  EXPECT_EQ(fileNames(state->imageCatalogue), (std::vector<std::string>{"IM0001.dcm", "IM0003.dcm"}));
+  EXPECT_EQ(recorder.captions, (std::vector<std::string>{" 1 IM0001.dcm", "Cannot read IM0002.dcm", " 2 IM0003.dcm"}));
+
+  fs::resize_file(folder.file("IM0003.dcm"), 450000);  // the header stays, the pixels are cut
+  state->sliceBuffer.fill(77);
+  state->pixelOffset = 5;
+  const frame::SliceLoadResult result = frame::LoadCatalogueSlice(*state, 1);
+  EXPECT_EQ(result.outcome, frame::SliceLoadResult::Outcome::Unreadable);
+  EXPECT_EQ(result.unreadablePath, folder.file("IM0003.dcm"));
+  EXPECT_EQ(state->sliceBuffer[0], 77);
+  EXPECT_EQ(state->sliceBuffer[frame::kSliceSamples - 1], 77);
+  EXPECT_EQ(state->pixelOffset, 5);
+
+  // A raw slice that vanishes after the listing is skipped but still named and counted.
+  TempFolder rawFolder;
+  for (const char* name : {"a.raw", "b.raw", "c.raw"}) rawFolder.write(name, std::string(524288, '\1'));
+  state->importFolder = rawFolder.folder();
+  Recorder rawRecorder;
+  ImportProgress rawProgress = rawRecorder.progress();
+  rawProgress.yield = [&] {
+    if (++rawRecorder.yields == 1) fs::remove(rawFolder.file("b.raw"));
+  };
+  EXPECT_EQ(importRawFolder(*state, 0.5f, 256.0f, rawProgress), 2);
+  EXPECT_EQ(rawRecorder.captions, (std::vector<std::string>{" 3 a.raw", " 3 b.raw", " 4 c.raw"}));
+  EXPECT_EQ(state->imageCatalogue.entries[3].slicePosition, 1.0f);  // c.raw is still the third listed
+
+  // A drop of a missing file names it after trying it.
+  Recorder dropRecorder;
+  importDroppedFiles(*state, reader, {folder.file("IM0002.dcm")}, dropRecorder.progress());
+  EXPECT_EQ(dropRecorder.captions,
+            (std::vector<std::string>{folder.file("IM0002.dcm"), "Cannot read " + folder.file("IM0002.dcm")}));
+  EXPECT_EQ(state->imageCatalogue.count, 4);
 }
 
 }  // namespace

@@ -5,14 +5,18 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "frame/program_state.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
+#include "volume/volume_make.h"
 
 namespace kestrave::volume {
 namespace {
@@ -166,7 +170,7 @@ TEST(WriteVolumeFile, AFailedSaveSaysWhyAndKeepsWhatWasThere) {
   EXPECT_EQ(entries, 1);  // the partial file was removed
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KESTRAVE_UNDER_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -187,6 +191,60 @@ TEST(WriteVolumeFile, AFailedSaveSaysWhyAndKeepsWhatWasThere) {
   std::_Exit(!created && named && !volumes.workingVolume && !volumes.backupVolume ? 0 : 1);
 }
 #endif
+
+#ifndef KESTRAVE_UNDER_ASAN
+// Volmake with a volume already held, in an address space with no room for a second one: a
+// message naming the size, and the held volume, the slice and the title stay as they were.
+[[noreturn]] void volmakeWithoutMemory() {
+  auto state = std::make_unique<frame::ProgramState>();
+  for (float position : {0.0f, 1.0f}) {
+    frame::CatalogueEntry entry;
+    entry.fileName = "slice";
+    entry.matrixSize = 512;
+    entry.slicePosition = position;
+    state->imageCatalogue.append(entry);
+  }
+  state->pixelSpacing = 0.5f;
+  state->sliceBuffer.fill(123);
+  state->pixelOffset = -7;
+  VolumeState volumes;
+  volumes.workingVolume = VolumeBuffer::create();
+  if (!volumes.workingVolume) std::_Exit(2);
+  volumes.workingVolume->at(1, 2, 3) = 77;
+  const int16_t* held = volumes.workingVolume->data();
+
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  if (pages <= 0) std::_Exit(3);
+  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
+  const rlimit limit{cap, cap};
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(4);
+
+  ScriptedDialogs dialogs;
+  frame::TessikLibrary tessik(testing::programFolder());
+  std::vector<std::string> titles;
+  VolmakeHooks hooks;
+  hooks.setTitle = [&titles](const std::string& title) { titles.push_back(title); };
+  const AssemblyResult result = Volmake(*state, volumes, tessik, dialogs, hooks);
+  const bool told = dialogs.messages == std::vector<std::string>{volumeMemoryMessage(1)} && result.message == dialogs.messages[0];
+  const bool kept = volumes.workingVolume && volumes.workingVolume->data() == held && volumes.workingVolume->at(1, 2, 3) == 77 &&
+                    !volumes.assemblyRunning && titles.empty() && dialogs.fileFilters.empty();
+  const bool sliceKept = state->sliceBuffer[0] == 123 && state->sliceBuffer[frame::kSliceSamples - 1] == 123 &&
+                         state->pixelOffset == -7;
+  std::_Exit(told && kept && sliceKept ? 0 : 1);
+}
+#endif
+
+TEST(CreateVolumesDeathTest, VolmakeWithoutMemoryKeepsTheHeldVolume) {
+#ifdef KESTRAVE_UNDER_ASAN
+  GTEST_SKIP() << "the address-space limit cannot be applied under the address and thread sanitizers";
+#else
+  EXPECT_EXIT(volmakeWithoutMemory(), ::testing::ExitedWithCode(0), "");
+#endif
+}
 
 TEST(CreateVolumesDeathTest, MissingMemoryIsAMessageNamingTheSize) {
 #ifdef KESTRAVE_UNDER_ASAN

@@ -302,6 +302,21 @@ class ComparisonViewerTest : public QObject {
     QCOMPARE(viewer().settings().compareIndex, int16_t{0});
   }
 
+  // "Clear" keeping one entry while the viewer shows the second: the range shrinks below
+  // two entries, where the scroll handler does nothing, and the viewer must still follow.
+  void clearingBelowTheViewersEntryMovesItBack() {
+    addUnreadableEntries(2);
+    openViewer();
+    viewerWindow().scroll().setValue(1);
+    QCOMPARE(viewerWindow().number().text(), QStringLiteral("2"));
+    program->dialogs.inputAnswers = {std::string("1")};
+    program->window->seriesCommands().CLRIMG();
+    QCOMPARE(program->state().imageCatalogue.count, int16_t{1});
+    QCOMPARE(program->state().currentImageIndex, int16_t{0});
+    QCOMPARE(viewer().settings().compareIndex, int16_t{0});
+    QCOMPARE(viewerWindow().number().text(), QStringLiteral("1"));
+  }
+
   void followsRawImportAndClear() {
     for (const char* name : {"a.raw", "b.raw", "c.raw"})
       program->folder.writeSamples(name, std::vector<int16_t>(512 * 512, 5));

@@ -230,7 +230,8 @@ TEST(DepthCut, FullSizeFrontCutAtDepthZero) {
       }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer reserves far more address space than any limit here
+// The address and thread sanitizers reserve far more address space than any limit here.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // Caps the address space just above what the process holds, so the depth map (nx * 768 * 7 floats, 11 MiB)
 // cannot be allocated, and cuts. Exits 0 when the volume is as it was.
 void cutWithoutScratchMemory() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,17 +263,22 @@ TEST(DiffuseRenderer, IgnoresMaterialAndItsOtherArguments) {
 
 // Renders the displaced variant and the reference with the same clock second; retries if the second
 // changed during the call.
-bool renderDisplacedWithKnownSeed(const Volume& volume, int width, int height, const Settings& s,
-                                  std::vector<uint8_t>& picture, unsigned& seed) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::time_t before = std::time(nullptr);
-    picture = render(Variant::kDisplaced, volume, width, height, s);
-    if (std::time(nullptr) == before) {
-      seed = static_cast<unsigned>(before);
-      return true;
-    }
+// The renderer seeds its displacements from the clock during the call; every second the call
+// spans is a candidate seed (a slow build, such as one under a sanitizer, may span several).
+// The reference of the seed it used must match: returns that seed's field, or nothing.
+std::optional<std::vector<float>> renderDisplacedMatchesReference(const Volume& volume, int width, int height,
+                                                                  const Settings& s) {
+  const std::time_t before = std::time(nullptr);
+  const std::vector<uint8_t> picture = render(Variant::kDisplaced, volume, width, height, s);
+  const std::time_t after = std::time(nullptr);
+  for (std::time_t seed = before; seed <= after; ++seed) {
+    std::srand(static_cast<unsigned>(seed));
+    std::vector<float> field = reference::displacementField(width, height);
+    Options o = optionsOf(Variant::kDisplaced);
+    o.displacement = &field;
+    if (renderReference(o, volume, width, height, s) == picture) return field;
   }
-  return false;
+  return std::nullopt;
 }
 
 TEST(DisplacedRenderer, MatchesReferenceWithTheClockSeed) {
@@ -283,19 +289,14 @@ TEST(DisplacedRenderer, MatchesReferenceWithTheClockSeed) {
   s.view[100] = 0.8f;
   s.view[101] = 2.0f;
   s.view[102] = -1.5f;
-  std::vector<uint8_t> picture;
-  unsigned seed = 0;
-  ASSERT_TRUE(renderDisplacedWithKnownSeed(volume, 32, 35, s, picture, seed));
-  std::srand(seed);
-  const std::vector<float> field = reference::displacementField(32, 35);
+  const std::optional<std::vector<float>> field = renderDisplacedMatchesReference(volume, 32, 35, s);
+  ASSERT_TRUE(field.has_value());
   Options o = optionsOf(Variant::kDisplaced);
-  o.displacement = &field;
-  const std::vector<uint8_t> expected = renderReference(o, volume, 32, 35, s);
-  EXPECT_GT(litPixels(expected, 3), 0u);
-  EXPECT_EQ(picture, expected);
+  o.displacement = &*field;
+  EXPECT_GT(litPixels(renderReference(o, volume, 32, 35, s), 3), 0u);
   // The displacements are small and smooth: within +-1 sample (2 x half a sample at most), not all zero.
   float largest = 0.0f;
-  for (const float d : field) largest = std::max(largest, std::fabs(d));
+  for (const float d : *field) largest = std::max(largest, std::fabs(d));
   EXPECT_GT(largest, 0.05f);
   EXPECT_LT(largest, 1.0f);
 }
@@ -306,14 +307,7 @@ TEST(DisplacedRenderer, LayersRepeatEveryThirtyTwoRowsOfABand) {
   volume.box(6, 18, 6, 18, 6, 18, 600);
   Settings s;
   s.view[100] = 1.0f;
-  std::vector<uint8_t> picture;
-  unsigned seed = 0;
-  ASSERT_TRUE(renderDisplacedWithKnownSeed(volume, 8, 320, s, picture, seed));
-  std::srand(seed);
-  const std::vector<float> field = reference::displacementField(8, 320);
-  Options o = optionsOf(Variant::kDisplaced);
-  o.displacement = &field;
-  EXPECT_EQ(picture, renderReference(o, volume, 8, 320, s));
+  EXPECT_TRUE(renderDisplacedMatchesReference(volume, 8, 320, s).has_value());
 }
 
 TEST(DisplacedRenderer, CallsASecondApartDifferSlightlyAndBothShowTheObject) {

@@ -1,5 +1,7 @@
 #include "display/gui/comparison_viewer.h"
 
+#include <algorithm>
+
 #include "frame/number_conventions.h"
 
 namespace kestrave::display {
@@ -57,7 +59,15 @@ void ComparisonViewer::catalogueRangeChanged() {
 }
 
 void ComparisonViewer::followCatalogueRange(int count) {
-  window().scroll().setRange(0, count - 1);
+  ComparisonWindow& viewer = window();
+  viewer.scroll().setRange(0, count - 1);
+  // A shorter range pulls the scroll bar down, but its handler does nothing below two
+  // entries: an index left past the last entry would name a slice no longer catalogued.
+  const int last = std::max(count - 1, 0);
+  if (settings_.compareIndex > last) {
+    settings_.compareIndex = static_cast<int16_t>(last);
+    viewer.number().setText(QString::number(count > 0 ? last + 1 : 0));
+  }
   if (count == 0) catalogueEmptied();
 }
 
