@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "frame/number_conventions.h"
+#include "frame/scoped_resources.h"
 
 namespace kestrave::volume {
 
@@ -17,20 +18,6 @@ namespace {
 
 constexpr off_t kShortestUsableFile = 16;
 constexpr size_t kSetBytes = sizeof(float) * kRenderParameterCount;
-
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
 
 bool writeRecord(int descriptor, const RenderParameterSet& set, off_t offset) {
   return ::pwrite(descriptor, set.values.data(), kSetBytes, offset) == static_cast<ssize_t>(kSetBytes);
@@ -67,7 +54,7 @@ void ParameterFile::reportOnce(frame::OperatorDialogs& dialogs, const std::strin
 bool ParameterFile::ensureDefaultSet(frame::OperatorDialogs& dialogs) {
   struct stat status {};
   if (::stat(path_.c_str(), &status) == 0 && status.st_size >= kShortestUsableFile) return true;
-  Descriptor file(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  frame::FileDescriptor file(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   if (file.get() < 0) {
     reportOnce(dialogs, std::strerror(errno));
     return false;
@@ -101,7 +88,7 @@ void ParameterFile::ParameterFileAccess(int16_t mode, ParameterTexts& boxes, int
     for (int i = 0; i < kRenderParameterCount; ++i) {
       set.values[static_cast<size_t>(i)] = static_cast<float>(frame::leadingNumber(boxes[static_cast<size_t>(i)]));
     }
-    Descriptor file(::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    frame::FileDescriptor file(::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
     if (file.get() < 0 || !writeRecord(file.get(), set, offset)) {
       dialogs.messageBox("Parameter set " + std::to_string(parameterSetNumber) + " could not be saved in " + path_ +
                          " (" + std::strerror(errno) + ").");
@@ -111,7 +98,7 @@ void ParameterFile::ParameterFileAccess(int16_t mode, ParameterTexts& boxes, int
 
   // Without the file the boxes keep what they show; the reason was given once.
   if (!usable) return;
-  Descriptor file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+  frame::FileDescriptor file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
   RenderParameterSet set;
   // A record that lies wholly or partly past the end was never saved: not a set.
   if (file.get() < 0 || ::pread(file.get(), set.values.data(), kSetBytes, offset) != static_cast<ssize_t>(kSetBytes) ||

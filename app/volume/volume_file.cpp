@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "frame/scoped_resources.h"
+
 namespace kestrave::volume {
 
 // The files are little-endian and the samples are read and written as they lie in memory.
@@ -22,26 +24,6 @@ constexpr size_t kChunkBytes = size_t{8} << 20;  // large blocks keep the copy a
 std::string systemReason(int errorNumber) {
   return std::strerror(errorNumber);
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return descriptor_; }
-  // Closes now and tells whether the close succeeded (a write may only fail here).
-  bool close() {
-    int descriptor = descriptor_;
-    descriptor_ = -1;
-    return ::close(descriptor) == 0;
-  }
-
- private:
-  int descriptor_;
-};
 
 bool writeExactly(int descriptor, const void* source, size_t bytes, std::string* failure) {
   const char* cursor = static_cast<const char*>(source);
@@ -125,7 +107,7 @@ namespace {
 bool loadVolume(const std::string& path, size_t samples,
                 const std::function<bool(int16_t** working, int16_t** backup)>& volumesFor,
                 frame::TessikLibrary& tessik, frame::OperatorDialogs& dialogs) {
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  frame::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat status {};
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
       !volumeFileAcceptable(static_cast<uint64_t>(status.st_size), samples)) {
@@ -175,7 +157,7 @@ bool LoadVolumeFile(const std::string& path, int16_t* working, int16_t* backup, 
 
 bool writeVolumeFile(const std::string& path, const VolumeBuffer& volume, std::string* failure) {
   std::string partial = folderOf(path) + "/.kestrave-save-XXXXXX";
-  Descriptor file(::mkstemp(partial.data()));
+  frame::FileDescriptor file(::mkstemp(partial.data()));
   if (file.get() < 0) {
     *failure = "cannot create a file in " + folderOf(path) + " (" + systemReason(errno) + ")";
     return false;

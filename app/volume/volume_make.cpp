@@ -1,24 +1,10 @@
 #include "volume/volume_make.h"
 
 #include "frame/number_conventions.h"
+#include "frame/scoped_resources.h"
 #include "volume/volume_file.h"
 
 namespace kestrave::volume {
-
-namespace {
-
-class RunningFlag {
- public:
-  explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~RunningFlag() { flag_ = false; }
-  RunningFlag(const RunningFlag&) = delete;
-  RunningFlag& operator=(const RunningFlag&) = delete;
-
- private:
-  bool& flag_;
-};
-
-}  // namespace
 
 AssemblyResult Volmake(frame::ProgramState& state, VolumeState& volumes, frame::TessikLibrary& tessik,
                        frame::OperatorDialogs& dialogs, const VolmakeHooks& hooks) {
@@ -41,7 +27,7 @@ AssemblyResult Volmake(frame::ProgramState& state, VolumeState& volumes, frame::
   }
   volumes.workingVolume = std::move(fresh);
 
-  RunningFlag running(volumes.assemblyRunning);
+  frame::RunningFlag running(volumes.assemblyRunning);
   AssemblyProgress progress;
   progress.planeStarted = [&hooks](int plane) {
     if (hooks.setTitle) hooks.setTitle(frame::writePlain(plane));

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "frame/number_conventions.h"
+#include "frame/scoped_resources.h"
 #include "frame/slice_loader.h"
 #include "import/catalogue_import.h"
 #include "import/folder_listing.h"
@@ -23,18 +24,6 @@ std::vector<std::string> droppedFiles(const QMimeData* data) {
   }
   return paths;
 }
-
-// Leaves the flag set while a folder import lets events run.
-class RunningFlag {
- public:
-  explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~RunningFlag() { flag_ = false; }
-  RunningFlag(const RunningFlag&) = delete;
-  RunningFlag& operator=(const RunningFlag&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -82,7 +71,7 @@ void ImportCommands::DSORT() {
   state_.importFolder = askFolder(chosen);
   int start = 0;
   {
-    RunningFlag running(importRunning_);
+    frame::RunningFlag running(importRunning_);
     ImportProgress progress;
     progress.caption = [this](const std::string& caption) { setCaption(caption); };
     progress.yield = [] { QCoreApplication::processEvents(); };
@@ -128,7 +117,7 @@ void ImportCommands::RAWRD() {
       static_cast<float>(frame::leadingNumber(dialogs_.inputBox(" Increment  = ", "0.5").value_or(std::string())));
   int start = 0;
   {
-    RunningFlag running(importRunning_);
+    frame::RunningFlag running(importRunning_);
     ImportProgress progress;
     progress.caption = [this](const std::string& caption) { setCaption(caption); };
     progress.yield = [] { QCoreApplication::processEvents(); };
