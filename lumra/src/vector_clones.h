@@ -3,7 +3,8 @@
 // Every level performs the same IEEE single-precision operations per lane (no contraction, the build forbids
 // it), so results are identical whichever runs.
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// LUMRA_BASELINE_ONLY builds the baseline code alone.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(LUMRA_BASELINE_ONLY)
 #define LUMRA_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define LUMRA_VECTOR_CLONES
