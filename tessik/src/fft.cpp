@@ -99,6 +99,17 @@ struct SmallStage {
   Indices16 pickA, pickB, backLow, backHigh;
 };
 
+// Lane i of the result is lane picks[i] of the 32 lanes of `low` followed by `high`.
+// Written through a reference: a 64-byte vector returned by value would depend on the level's ABI.
+inline void pickLanes(Lanes16& picked, const Lanes16& low, const Lanes16& high, const Indices16& picks) {
+#if defined(__GNUC__) && !defined(__clang__)
+  picked = __builtin_shuffle(low, high, picks);
+#else
+  // clang (the fuzzing build) has no run-time two-vector shuffle; the same moves lane by lane.
+  for (int lane = 0; lane < 16; ++lane) picked[lane] = picks[lane] < 16 ? low[picks[lane]] : high[picks[lane] - 16];
+#endif
+}
+
 inline void smallStageButterflies(float* re, float* im, int n, float direction, const SmallStage& stage,
                                   const Lanes16& twiddleSine, const Lanes16& twiddleCosine,
                                   const Indices16& untwiddled) {
@@ -107,10 +118,14 @@ inline void smallStageButterflies(float* re, float* im, int n, float direction, 
     const Lanes16 highRe = *reinterpret_cast<const Lanes16*>(re + chunk + 16);
     const Lanes16 lowIm = *reinterpret_cast<const Lanes16*>(im + chunk);
     const Lanes16 highIm = *reinterpret_cast<const Lanes16*>(im + chunk + 16);
-    const Lanes16 ra = __builtin_shuffle(lowRe, highRe, stage.pickA);
-    const Lanes16 rb = __builtin_shuffle(lowRe, highRe, stage.pickB);
-    const Lanes16 ia = __builtin_shuffle(lowIm, highIm, stage.pickA);
-    const Lanes16 ib = __builtin_shuffle(lowIm, highIm, stage.pickB);
+    Lanes16 ra;
+    pickLanes(ra, lowRe, highRe, stage.pickA);
+    Lanes16 rb;
+    pickLanes(rb, lowRe, highRe, stage.pickB);
+    Lanes16 ia;
+    pickLanes(ia, lowIm, highIm, stage.pickA);
+    Lanes16 ib;
+    pickLanes(ib, lowIm, highIm, stage.pickB);
     const Lanes16 dr = ra - rb;
     const Lanes16 di = ia - ib;
     const Lanes16 sumRe = ra + rb;
@@ -119,10 +134,10 @@ inline void smallStageButterflies(float* re, float* im, int n, float direction, 
     const Lanes16 turnedIm = twiddleCosine * di - twiddleSine * dr * direction;
     const Lanes16 differenceRe = untwiddled ? dr : turnedRe;
     const Lanes16 differenceIm = untwiddled ? di : turnedIm;
-    *reinterpret_cast<Lanes16*>(re + chunk) = __builtin_shuffle(sumRe, differenceRe, stage.backLow);
-    *reinterpret_cast<Lanes16*>(re + chunk + 16) = __builtin_shuffle(sumRe, differenceRe, stage.backHigh);
-    *reinterpret_cast<Lanes16*>(im + chunk) = __builtin_shuffle(sumIm, differenceIm, stage.backLow);
-    *reinterpret_cast<Lanes16*>(im + chunk + 16) = __builtin_shuffle(sumIm, differenceIm, stage.backHigh);
+    pickLanes(*reinterpret_cast<Lanes16*>(re + chunk), sumRe, differenceRe, stage.backLow);
+    pickLanes(*reinterpret_cast<Lanes16*>(re + chunk + 16), sumRe, differenceRe, stage.backHigh);
+    pickLanes(*reinterpret_cast<Lanes16*>(im + chunk), sumIm, differenceIm, stage.backLow);
+    pickLanes(*reinterpret_cast<Lanes16*>(im + chunk + 16), sumIm, differenceIm, stage.backHigh);
   }
 }
 
