@@ -1,16 +1,21 @@
 #include "volume/volume_state.h"
 
-#include <cstdlib>
+#include <sys/mman.h>
 
 namespace kestrave::volume {
 
 std::unique_ptr<VolumeBuffer> VolumeBuffer::create() {
-  // calloc of a block this large maps fresh zero pages: nothing is written until used.
-  auto* samples = static_cast<int16_t*>(std::calloc(kVolumeSamples, sizeof(int16_t)));
-  if (samples == nullptr) return nullptr;
-  return std::unique_ptr<VolumeBuffer>(new VolumeBuffer(samples));
+  // Fresh anonymous pages read as zero without being written, so nothing is touched until
+  // used. Huge pages, where the system grants them, cut the page faults of reading a whole
+  // volume in by a factor of 512 (advice only: a refusal changes nothing).
+  void* memory = ::mmap(nullptr, kVolumeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+  ::madvise(memory, kVolumeBytes, MADV_HUGEPAGE);
+#endif
+  return std::unique_ptr<VolumeBuffer>(new VolumeBuffer(static_cast<int16_t*>(memory)));
 }
 
-VolumeBuffer::~VolumeBuffer() { std::free(samples_); }
+VolumeBuffer::~VolumeBuffer() { ::munmap(samples_, kVolumeBytes); }
 
 }  // namespace kestrave::volume
