@@ -105,13 +105,6 @@ QLabel* MainWindow::label(const char* name, const char* caption) {
   return control;
 }
 
-// A command whose handler belongs to work not yet in the program stays visible but
-// cannot be pressed, so that nothing pretends to work.
-void MainWindow::awaitingHandler(QWidget* control) {
-  control->setEnabled(false);
-  control->setToolTip(QStringLiteral("Not available yet"));
-}
-
 QWidget* MainWindow::createPictureArea() {
   auto* area = new QWidget;
   auto* layout = new QVBoxLayout(area);

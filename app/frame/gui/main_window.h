@@ -102,10 +102,10 @@ class MainWindow : public QWidget {
   QRadioButton* optionButton(const char* name, const char* caption);
   TextBox* textBox(const char* name, const char* text, int width = 44);
   QLabel* label(const char* name, const char* caption);
-  void awaitingHandler(QWidget* control);
 
   ProgramServices services_;
   std::unique_ptr<ProgramState> state_;
+  std::unique_ptr<volume::VolumeState> volumeState_;  // outlives the commands that use it
   TessikLibrary tessik_;
   LumraLibrary lumra_;
 
@@ -127,7 +127,6 @@ class MainWindow : public QWidget {
   std::unique_ptr<series::SeriesCommands> seriesCommands_;
   std::unique_ptr<import::ImportCommands> importCommands_;
 
-  std::unique_ptr<volume::VolumeState> volumeState_;
   volume::ColourStrip* colourStrip_ = nullptr;
   std::unique_ptr<volume::VolumeCommands> volumeCommands_;
   std::unique_ptr<volume::ParameterCommands> parameterCommands_;
