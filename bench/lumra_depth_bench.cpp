@@ -33,12 +33,13 @@ struct DepthScene {
   std::vector<uint8_t> picture;
 };
 
-// The export as the program calls it: 8 workers.
+// The export as the program calls it: 8 workers; bone ramp (150 .. 400) or skin ramp (-950 .. 400).
 void renderDepth(benchmark::State& state) {
   DepthScene scene(static_cast<int>(state.range(0)), state.range(1) != 0);
+  const float low = state.range(2) != 0 ? -950.0f : 150.0f;
   for (auto _ : state) {
     vr3dz1ms(scene.picture.data(), scene.volume.data(), scene.colours.data(), 512, 512, 512, scene.size, scene.size,
-             150.0f, 400.0f, scene.a1, scene.a2, 0.0f, scene.view.data(), 0.35f, scene.material, 8);
+             low, 400.0f, scene.a1, scene.a2, 0.0f, scene.view.data(), 0.35f, scene.material, 8);
     benchmark::DoNotOptimize(scene.picture.data());
     benchmark::ClobberMemory();
   }
@@ -95,11 +96,13 @@ BENCHMARK(renderDepthOneWorker)
     ->UseRealTime();
 
 BENCHMARK(renderDepth)
-    ->ArgNames({"size", "turned"})
-    ->Args({256, 0})
-    ->Args({512, 0})
-    ->Args({256, 1})
-    ->Args({512, 1})
+    ->ArgNames({"size", "turned", "skin"})
+    ->Args({256, 0, 0})
+    ->Args({512, 0, 0})
+    ->Args({256, 1, 0})
+    ->Args({512, 1, 0})
+    ->Args({512, 0, 1})
+    ->Args({512, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()  // CPU column: all workers together, steadier than wall time on a shared machine
     ->UseRealTime();

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "empty_space.h"
+#include "gradient_lanes.h"
 #include "gradient_shading.h"
 #include "kestrave/worker_fan_out.h"
+#include "lane_caster.h"
 #include "ray_caster.h"
 #include "surface_shading.h"
 #include "vector_clones.h"
@@ -49,6 +51,15 @@ struct DepthRule {
     factor = material.factor(lit);
     return true;
   }
+  void shadeLanes(const RenderFrame& f, const float* xs, const float* ys, const float* zs, int count, bool* surface,
+                  float* factor) const {
+    SurfaceLights lit;
+    gradshadeLanes(f.volume, f.nx, f.ny, xs, ys, zs, count, f.rotation, light, halfway, lit);
+    for (int lane = 0; lane < count; ++lane) {
+      surface[lane] = lit.surface[lane];
+      if (lit.surface[lane]) factor[lane] = material.factor(SurfaceLight{true, lit.diffuse[lane], lit.specular[lane]});
+    }
+  }
   float weight(float factor, float alpha, float T, const Ray&, int) const { return factor * alpha * T; }
   void store(uint8_t* pixel, const RaySums& sums) const {
     pixel[0] = channelTruncated(sums.blue);
@@ -60,7 +71,7 @@ struct DepthRule {
 // The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
 LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
 void castDepthRows(const RenderFrame& f, const DepthRule& rule, int rowBegin, int rowEnd) {
-  castRows(f, rule, rowBegin, rowEnd);
+  castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 
+#include "gradient_lanes.h"
 #include "gradient_shading.h"
 #include "lumra.h"
 #include "phantom/phantom.h"
@@ -72,6 +73,44 @@ TEST_F(SamplingTest, GradientShaderMatchesReferenceEverywhere) {
     ASSERT_EQ(fast.diffuse, slow.diffuse) << x << "," << y << "," << z;
     ASSERT_EQ(fast.specular, slow.specular) << x << "," << y << "," << z;
   }
+}
+
+// The same positions shaded several at a time (1 to 8 per call, irregular and spare lanes among them) give
+// exactly the answers of the single-position shader's oracle.
+TEST_F(SamplingTest, GradientShaderInLanesMatchesReference) {
+  std::mt19937 random(12);
+  std::uniform_real_distribution<float> position(2.0f, kSize - 3.0f);
+  std::uniform_real_distribution<float> angle(-3.2f, 3.2f);
+  const std::vector<float> tricky = {3.0f, 7.9999995f, 15.999999f, 31.999998f, 16.0f, 8.5f, 31.000002f};
+  int surfaces = 0;
+  for (int group = 0; group < 600; ++group) {
+    const int count = 1 + group % lumra::kShadeLanes;
+    float xs[lumra::kShadeLanes], ys[lumra::kShadeLanes], zs[lumra::kShadeLanes];
+    for (int lane = 0; lane < count; ++lane) {
+      xs[lane] = position(random);
+      ys[lane] = position(random);
+      zs[lane] = position(random);
+      const int pick = (group + lane) % 5;
+      if (pick == 1) xs[lane] = tricky[(group + lane) % tricky.size()];
+      if (pick == 2) ys[lane] = tricky[group % tricky.size()];
+      if (pick == 3) zs[lane] = tricky[lane % tricky.size()];
+    }
+    const float a1 = angle(random), a2 = angle(random), a3 = group % 3 == 0 ? 0.0f : angle(random);
+    const float h = group % 2 ? 0.3f : -1.7f, l = -0.2f;
+    lumra::SurfaceLights lit;
+    lumra::gradshadeLanes(volume.data(), kSize, kSize, xs, ys, zs, count, lumra::ViewRotation(a1, a2, a3),
+                          lumra::LightSlopes::of(h, l), lumra::LightSlopes::halfwayOf(h, l), lit);
+    for (int lane = 0; lane < count; ++lane) {
+      const reference::Shade slow =
+          reference::gradshade(volume.data(), kSize, kSize, xs[lane], ys[lane], zs[lane], a1, a2, a3, h, l, h, l);
+      ASSERT_EQ(lit.surface[lane], slow.surface) << xs[lane] << "," << ys[lane] << "," << zs[lane];
+      if (!slow.surface) continue;
+      ++surfaces;
+      ASSERT_EQ(lit.diffuse[lane], slow.diffuse) << xs[lane] << "," << ys[lane] << "," << zs[lane];
+      ASSERT_EQ(lit.specular[lane], slow.specular) << xs[lane] << "," << ys[lane] << "," << zs[lane];
+    }
+  }
+  EXPECT_GT(surfaces, 1000);
 }
 
 TEST(GradientShader, UniformRegionHasNoSurfaceAndAStepHasOne) {

@@ -1,0 +1,146 @@
+#pragma once
+// gradshade for several sample positions at once, one position per vector lane. Each lane performs the
+// operations of the single-position form in the same order, so every answer is identical to it.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "gradient_shading.h"
+#include "view_rotation.h"
+
+namespace lumra {
+
+constexpr int kShadeLanes = 8;
+
+// The lights' answers for up to kShadeLanes positions.
+struct SurfaceLights {
+  bool surface[kShadeLanes];
+  float diffuse[kShadeLanes];
+  float specular[kShadeLanes];
+};
+
+namespace lanes {
+
+typedef float Floats __attribute__((vector_size(kShadeLanes * sizeof(float))));
+typedef int32_t Ints __attribute__((vector_size(kShadeLanes * sizeof(int32_t))));
+
+// Reference result: a vector return value would change the calling convention between the levels.
+inline void load(Floats& v, const float* values) { __builtin_memcpy(&v, values, sizeof v); }
+
+}  // namespace lanes
+
+// Positions xs, ys, zs of `count` samples (1 .. kShadeLanes), each at least one step inside the volume as
+// gradshade requires. Lanes whose three neighbouring positions do not share one 4x4x4 block are answered by
+// gradshade itself.
+inline void gradshadeLanes(const int16_t* volume, int32_t nx, int32_t ny, const float* xs, const float* ys,
+                           const float* zs, int count, const ViewRotation& rotation, const LightSlopes& diffuseLight,
+                           const LightSlopes& halfway, SurfaceLights& out) {
+  using lanes::Floats;
+  const ptrdiff_t row = nx;
+  const ptrdiff_t slice = static_cast<ptrdiff_t>(nx) * ny;
+  // Per lane: the block's 64 samples as floats, [z][y][x][lane], and the fractions of the middle position.
+  alignas(64) float block[4][4][4][kShadeLanes];
+  alignas(64) float fraction[3][kShadeLanes];
+  bool irregular[kShadeLanes];
+  for (int lane = 0; lane < kShadeLanes; ++lane) {
+    const int source = lane < count ? lane : 0;  // spare lanes repeat the first position
+    const float x = xs[source], y = ys[source], z = zs[source];
+    int ix[3], iy[3], iz[3];
+    float fx[3], fy[3], fz[3];
+    for (int d = 0; d < 3; ++d) {
+      const float offset = static_cast<float>(d - 1);
+      const float px = x + offset, py = y + offset, pz = z + offset;
+      ix[d] = static_cast<int>(px);
+      iy[d] = static_cast<int>(py);
+      iz[d] = static_cast<int>(pz);
+      fx[d] = px - static_cast<float>(ix[d]);
+      fy[d] = py - static_cast<float>(iy[d]);
+      fz[d] = pz - static_cast<float>(iz[d]);
+    }
+    irregular[lane] = !(ix[0] + 1 == ix[1] && ix[1] + 1 == ix[2] && iy[0] + 1 == iy[1] && iy[1] + 1 == iy[2] &&
+                        iz[0] + 1 == iz[1] && iz[1] + 1 == iz[2] && fx[0] == fx[1] && fx[1] == fx[2] &&
+                        fy[0] == fy[1] && fy[1] == fy[2] && fz[0] == fz[1] && fz[1] == fz[2]);
+    fraction[0][lane] = fx[1];
+    fraction[1][lane] = fy[1];
+    fraction[2][lane] = fz[1];
+    // x - 1 is exact for positions of at least 1, so the block starting there lies inside the volume even
+    // for an irregular lane (whose values are not used).
+    const int16_t* base = volume + ix[0] + row * iy[0] + slice * iz[0];
+    for (int bz = 0; bz < 4; ++bz)
+      for (int by = 0; by < 4; ++by) {
+        const int16_t* p = base + slice * bz + row * by;
+        for (int bx = 0; bx < 4; ++bx) block[bz][by][bx][lane] = p[bx];
+      }
+  }
+  // The shared partial blends of gatherNeighbourhood, lane by lane.
+  Floats ax, ay, az;
+  lanes::load(ax, fraction[0]);
+  lanes::load(ay, fraction[1]);
+  lanes::load(az, fraction[2]);
+  const Floats one = Floats{} + 1.0f;
+  const Floats gx = one - ax, gy = one - ay, gz = one - az;
+  Floats alongX[4][4][3];
+  for (int bz = 0; bz < 4; ++bz)
+    for (int by = 0; by < 4; ++by) {
+      Floats v0, v1, v2, v3;
+      lanes::load(v0, block[bz][by][0]);
+      lanes::load(v1, block[bz][by][1]);
+      lanes::load(v2, block[bz][by][2]);
+      lanes::load(v3, block[bz][by][3]);
+      alongX[bz][by][0] = v0 * gx + v1 * ax;
+      alongX[bz][by][1] = v1 * gx + v2 * ax;
+      alongX[bz][by][2] = v2 * gx + v3 * ax;
+    }
+  Floats alongY[4][3][3];
+  for (int bz = 0; bz < 4; ++bz)
+    for (int dy = 0; dy < 3; ++dy)
+      for (int dx = 0; dx < 3; ++dx) alongY[bz][dy][dx] = alongX[bz][dy][dx] * gy + alongX[bz][dy + 1][dx] * ay;
+  // Face sums in the order dz, dy, dx of viewNormal.
+  const Floats zero = Floats{};
+  Floats sxMinus = zero, sxPlus = zero, syMinus = zero, syPlus = zero, szMinus = zero, szPlus = zero;
+  for (int dz = 0; dz < 3; ++dz)
+    for (int dy = 0; dy < 3; ++dy)
+      for (int dx = 0; dx < 3; ++dx) {
+        const Floats value = alongY[dz][dy][dx] * gz + alongY[dz + 1][dy][dx] * az;
+        if (dx == 0) sxMinus += value;
+        if (dx == 2) sxPlus += value;
+        if (dy == 0) syMinus += value;
+        if (dy == 2) syPlus += value;
+        if (dz == 0) szMinus += value;
+        if (dz == 2) szPlus += value;
+      }
+  const float ninth = 1.0f / 9.0f;
+  const Floats gradientX = (sxMinus - sxPlus) * ninth;
+  const Floats gradientY = (syPlus - syMinus) * ninth;
+  const Floats gradientZ = (szMinus - szPlus) * ninth;
+  const ViewRotation& r = rotation;
+  const Floats a = gradientZ * r.c3 - gradientX * r.s3;
+  const Floats b = gradientZ * r.s3 + gradientX * r.c3;
+  const Floats nv = a * r.c2 - gradientY * r.s2;
+  const Floats d = a * r.s2 + gradientY * r.c2;
+  const Floats nh = d * r.s1 + b * r.c1;
+  const Floats nd = d * r.c1 - b * r.s1;
+  const Floats q = nh * nh + nv * nv + nd * nd;
+  Floats normalLength;
+  for (int lane = 0; lane < kShadeLanes; ++lane) normalLength[lane] = std::sqrt(q[lane]);
+  const Floats diffuseDot = nh * diffuseLight.h + nv * diffuseLight.l + nd;
+  const Floats specularDot = nh * halfway.h + nv * halfway.l + nd;
+  const Floats diffuse = diffuseDot / (diffuseLight.length * normalLength);
+  const Floats specular = specularDot / (halfway.length * normalLength);
+  for (int lane = 0; lane < count; ++lane) {
+    if (irregular[lane]) {
+      const SurfaceLight lit =
+          gradshade(volume, nx, ny, xs[lane], ys[lane], zs[lane], rotation, diffuseLight, halfway);
+      out.surface[lane] = lit.surface;
+      out.diffuse[lane] = lit.diffuse;
+      out.specular[lane] = lit.specular;
+      continue;
+    }
+    out.surface[lane] = !(q[lane] <= kNoSurfaceLimit);
+    out.diffuse[lane] = std::fabs(diffuse[lane]);
+    out.specular[lane] = std::fabs(specular[lane]);
+  }
+}
+
+}  // namespace lumra
