@@ -7,11 +7,12 @@
 #include <cstdint>
 
 #include "gradient_shading.h"
+#include "vector_lanes.h"
 #include "view_rotation.h"
 
 namespace lumra {
 
-constexpr int kShadeLanes = 8;
+constexpr int kShadeLanes = lanes::kCount;
 
 // The lights' answers for up to kShadeLanes positions.
 struct SurfaceLights {
@@ -19,16 +20,6 @@ struct SurfaceLights {
   float diffuse[kShadeLanes];
   float specular[kShadeLanes];
 };
-
-namespace lanes {
-
-typedef float Floats __attribute__((vector_size(kShadeLanes * sizeof(float))));
-typedef int32_t Ints __attribute__((vector_size(kShadeLanes * sizeof(int32_t))));
-
-// Reference result: a vector return value would change the calling convention between the levels.
-inline void load(Floats& v, const float* values) { __builtin_memcpy(&v, values, sizeof v); }
-
-}  // namespace lanes
 
 // Positions xs, ys, zs of `count` samples (1 .. kShadeLanes), each at least one step inside the volume as
 // gradshade requires. Lanes whose three neighbouring positions do not share one 4x4x4 block are answered by
