@@ -21,12 +21,16 @@ struct SurfaceLights {
   float specular[kShadeLanes];
 };
 
-// Positions xs, ys, zs of `count` samples (1 .. kShadeLanes), each at least one step inside the volume as
-// gradshade requires. Lanes whose three neighbouring positions do not share one 4x4x4 block are answered by
-// gradshade itself.
-inline void gradshadeLanes(const int16_t* volume, int32_t nx, int32_t ny, const float* xs, const float* ys,
-                           const float* zs, int count, const ViewRotation& rotation, const LightSlopes& diffuseLight,
-                           const LightSlopes& halfway, SurfaceLights& out) {
+// View-space normals of up to kShadeLanes positions, one per lane.
+struct NormalLanes {
+  lanes::Floats nh, nv, nd, q;
+};
+
+// viewNormal(gatherNeighbourhood(...)) at positions xs, ys, zs of `count` samples (1 .. kShadeLanes), each at
+// least one step inside the volume. Lanes whose three neighbouring positions do not share one 4x4x4 block take
+// the single-position functions; spare lanes repeat the first position.
+inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const float* xs, const float* ys,
+                            const float* zs, int count, const ViewRotation& rotation, NormalLanes& normal) {
   using lanes::Floats;
   const ptrdiff_t row = nx;
   const ptrdiff_t slice = static_cast<ptrdiff_t>(nx) * ny;
@@ -35,7 +39,7 @@ inline void gradshadeLanes(const int16_t* volume, int32_t nx, int32_t ny, const 
   alignas(64) float fraction[3][kShadeLanes];
   bool irregular[kShadeLanes];
   for (int lane = 0; lane < kShadeLanes; ++lane) {
-    const int source = lane < count ? lane : 0;  // spare lanes repeat the first position
+    const int source = lane < count ? lane : 0;
     const float x = xs[source], y = ys[source], z = zs[source];
     int ix[3], iy[3], iz[3];
     float fx[3], fy[3], fz[3];
@@ -56,7 +60,7 @@ inline void gradshadeLanes(const int16_t* volume, int32_t nx, int32_t ny, const 
     fraction[1][lane] = fy[1];
     fraction[2][lane] = fz[1];
     // x - 1 is exact for positions of at least 1, so the block starting there lies inside the volume even
-    // for an irregular lane (whose values are not used).
+    // for an irregular lane (whose values are replaced below).
     const int16_t* base = volume + ix[0] + row * iy[0] + slice * iz[0];
     for (int bz = 0; bz < 4; ++bz)
       for (int by = 0; by < 4; ++by) {
@@ -108,29 +112,49 @@ inline void gradshadeLanes(const int16_t* volume, int32_t nx, int32_t ny, const 
   const ViewRotation& r = rotation;
   const Floats a = gradientZ * r.c3 - gradientX * r.s3;
   const Floats b = gradientZ * r.s3 + gradientX * r.c3;
-  const Floats nv = a * r.c2 - gradientY * r.s2;
+  normal.nv = a * r.c2 - gradientY * r.s2;
   const Floats d = a * r.s2 + gradientY * r.c2;
-  const Floats nh = d * r.s1 + b * r.c1;
-  const Floats nd = d * r.c1 - b * r.s1;
-  const Floats q = nh * nh + nv * nv + nd * nd;
-  Floats normalLength;
-  for (int lane = 0; lane < kShadeLanes; ++lane) normalLength[lane] = std::sqrt(q[lane]);
-  const Floats diffuseDot = nh * diffuseLight.h + nv * diffuseLight.l + nd;
-  const Floats specularDot = nh * halfway.h + nv * halfway.l + nd;
-  const Floats diffuse = diffuseDot / (diffuseLight.length * normalLength);
-  const Floats specular = specularDot / (halfway.length * normalLength);
+  normal.nh = d * r.s1 + b * r.c1;
+  normal.nd = d * r.c1 - b * r.s1;
+  normal.q = normal.nh * normal.nh + normal.nv * normal.nv + normal.nd * normal.nd;
   for (int lane = 0; lane < count; ++lane) {
-    if (irregular[lane]) {
-      const SurfaceLight lit =
-          gradshade(volume, nx, ny, xs[lane], ys[lane], zs[lane], rotation, diffuseLight, halfway);
-      out.surface[lane] = lit.surface;
-      out.diffuse[lane] = lit.diffuse;
-      out.specular[lane] = lit.specular;
-      continue;
-    }
-    out.surface[lane] = !(q[lane] <= kNoSurfaceLimit);
-    out.diffuse[lane] = std::fabs(diffuse[lane]);
-    out.specular[lane] = std::fabs(specular[lane]);
+    if (!irregular[lane]) continue;
+    float t[3][3][3];
+    gatherNeighbourhood(volume, nx, ny, xs[lane], ys[lane], zs[lane], t);
+    const ViewNormal n = viewNormal(t, rotation);
+    normal.nh[lane] = n.nh;
+    normal.nv[lane] = n.nv;
+    normal.nd[lane] = n.nd;
+    normal.q[lane] = n.q;
+  }
+}
+
+// sqrt(q) of every lane.
+inline void normalLengths(const NormalLanes& normal, lanes::Floats& length) {
+  for (int lane = 0; lane < kShadeLanes; ++lane) length[lane] = std::sqrt(normal.q[lane]);
+}
+
+// lightCosine of every lane (the absolute value taken after the division, which is the same for a positive divisor).
+inline void lightCosines(const NormalLanes& n, const LightSlopes& light, const lanes::Floats& normalLength,
+                         lanes::Floats& cosine) {
+  const lanes::Floats quotient = (n.nh * light.h + n.nv * light.l + n.nd) / (light.length * normalLength);
+  for (int lane = 0; lane < kShadeLanes; ++lane) cosine[lane] = std::fabs(quotient[lane]);
+}
+
+// gradshade at up to kShadeLanes positions (see viewNormalLanes).
+inline void gradshadeLanes(const int16_t* volume, int32_t nx, int32_t ny, const float* xs, const float* ys,
+                           const float* zs, int count, const ViewRotation& rotation, const LightSlopes& diffuseLight,
+                           const LightSlopes& halfway, SurfaceLights& out) {
+  NormalLanes normal;
+  viewNormalLanes(volume, nx, ny, xs, ys, zs, count, rotation, normal);
+  lanes::Floats length, diffuse, specular;
+  normalLengths(normal, length);
+  lightCosines(normal, diffuseLight, length, diffuse);
+  lightCosines(normal, halfway, length, specular);
+  for (int lane = 0; lane < count; ++lane) {
+    out.surface[lane] = !(normal.q[lane] <= kNoSurfaceLimit);
+    out.diffuse[lane] = diffuse[lane];
+    out.specular[lane] = specular[lane];
   }
 }
 
