@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "gradient_lanes.h"
 #include "gradient_shading.h"
 
 namespace lumra {
@@ -47,20 +46,6 @@ inline SurfaceLight gradshade5(const int16_t* volume, int32_t nx, int32_t ny, fl
   float mean = 0.0f;
   for (int l = 0; l < kLightCount; ++l) mean += 0.2f * diffuse[l];
   return {true, mean, specular};
-}
-
-// fiveLightCosines at up to kShadeLanes positions (see viewNormalLanes); surface[lane] false: no surface.
-inline void fiveLightCosineLanes(const int16_t* volume, int32_t nx, int32_t ny, const float* xs, const float* ys,
-                                 const float* zs, int count, const ViewRotation& rotation, const FiveLights& lights,
-                                 bool surface[kShadeLanes], lanes::Floats diffuse[kLightCount],
-                                 lanes::Floats& specular) {
-  NormalLanes normal;
-  viewNormalLanes(volume, nx, ny, xs, ys, zs, count, rotation, normal);
-  lanes::Floats length;
-  normalLengths(normal, length);
-  for (int l = 0; l < kLightCount; ++l) lightCosines(normal, lights.light[l], length, diffuse[l]);
-  lightCosines(normal, lights.halfway, length, specular);
-  for (int lane = 0; lane < count; ++lane) surface[lane] = !(normal.q[lane] <= kNoSurfaceLimit);
 }
 
 }  // namespace lumra

@@ -6,7 +6,6 @@
 #include "empty_space.h"
 #include "five_light_shading.h"
 #include "kestrave/worker_fan_out.h"
-#include "lane_caster.h"
 #include "light_volume.h"
 #include "ray_caster.h"
 #include "surface_shading.h"
@@ -103,16 +102,6 @@ struct HalfStepRule : LitRuleBase {
     factor = material.factor(lit);
     return true;
   }
-  // shade() of several positions: the mean diffuse cosine summed in light order, as gradshade5 does.
-  void shadeLanes(const RenderFrame& f, const float* xs, const float* ys, const float* zs, int count, bool* surface,
-                  float* factor) const {
-    lanes::Floats diffuse[kLightCount], specular;
-    fiveLightCosineLanes(f.volume, f.nx, f.ny, xs, ys, zs, count, f.rotation, lights, surface, diffuse, specular);
-    lanes::Floats mean = lanes::Floats{};
-    for (int l = 0; l < kLightCount; ++l) mean += 0.2f * diffuse[l];
-    for (int lane = 0; lane < count; ++lane)
-      if (surface[lane]) factor[lane] = material.factor(SurfaceLight{true, mean[lane], specular[lane]});
-  }
   float weight(float factor, float alpha, float T, const Ray& ray, int index) const {
     return factor * alpha * T * lightAt(ray, static_cast<float>(index) * 0.5f);
   }
@@ -130,17 +119,6 @@ struct PerLightRule : LitRuleBase {
     factor = 0.2f * sum;
     return true;
   }
-  void shadeLanes(const RenderFrame& f, const float* xs, const float* ys, const float* zs, int count, bool* surface,
-                  float* factor) const {
-    lanes::Floats diffuse[kLightCount], specular;
-    fiveLightCosineLanes(f.volume, f.nx, f.ny, xs, ys, zs, count, f.rotation, lights, surface, diffuse, specular);
-    for (int lane = 0; lane < count; ++lane) {
-      if (!surface[lane]) continue;
-      float sum = 0.0f;
-      for (int l = 0; l < kLightCount; ++l) sum += material.factor(SurfaceLight{true, diffuse[l][lane], specular[lane]});
-      factor[lane] = 0.2f * sum;
-    }
-  }
   float weight(float factor, float alpha, float T, const Ray& ray, int index) const {
     const float lambda = 0.9f * lightAt(ray, static_cast<float>(index) + layerOffset) + 0.1f;
     return factor * alpha * T * lambda;
@@ -150,11 +128,11 @@ struct PerLightRule : LitRuleBase {
 // The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
 LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
 void castLitRows(const RenderFrame& f, const HalfStepRule& rule, int rowBegin, int rowEnd) {
-  castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
+  castRows(f, rule, rowBegin, rowEnd);
 }
 LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
 void castLitRows(const RenderFrame& f, const PerLightRule& rule, int rowBegin, int rowEnd) {
-  castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
+  castRows(f, rule, rowBegin, rowEnd);
 }
 
 template <typename Rule>
