@@ -66,27 +66,31 @@ class LaneCaster {
   // the lane's place in xs_, ys_, zs_). False when the ray has no such sample left.
   bool advance(int lane) {
     Slot& slot = slots_[lane];
-    for (; slot.step < slot.end; ++slot.step) {
-      const Point3 p = rule_.samplePosition(f_, slot.ray, slot.step);
-      if (!strictlyInside<Rule::kEdge>(p.x, f_.nx) || !strictlyInside<Rule::kEdge>(p.y, f_.ny) ||
-          !strictlyInside<Rule::kEdge>(p.z, f_.nz))
+    // Locals: stores to the slot could otherwise alias the frame's sizes and force reloads every step.
+    const RenderFrame& f = f_;
+    const int end = slot.end;
+    for (int step = slot.step; step < end; ++step) {
+      const Point3 p = rule_.samplePosition(f, slot.ray, step);
+      if (!strictlyInside<Rule::kEdge>(p.x, f.nx) || !strictlyInside<Rule::kEdge>(p.y, f.ny) ||
+          !strictlyInside<Rule::kEdge>(p.z, f.nz))
         continue;
-      if (f_.emptySpace) {
-        const int clear =
-            f_.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
+      if (f.emptySpace) {
+        const int clear = f.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
         if (clear >= 0) {
-          slot.step += clear * StepsPerSample<Rule>::value;
+          step += clear * StepsPerSample<Rule>::value;
           continue;
         }
       }
-      const float s = rule_.sampleValue(f_, slot.ray, p);
-      if (!(s >= f_.low)) continue;
+      const float s = rule_.sampleValue(f, slot.ray, p);
+      if (!(s >= f.low)) continue;
+      slot.step = step;
       slot.value = s;
       xs_[lane] = p.x;
       ys_[lane] = p.y;
       zs_[lane] = p.z;
       return true;
     }
+    slot.step = end;
     return false;
   }
 
