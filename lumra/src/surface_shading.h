@@ -16,8 +16,26 @@ struct PhongMaterial {
   float ambient;
 
   float factor(const SurfaceLight& light) const {
-    return specularWeight * std::pow(light.specular, exponent) +
-           diffuseWeight * ((1.0f - ambient) * light.diffuse + ambient);
+    const float diffusePart = diffuseWeight * ((1.0f - ambient) * light.diffuse + ambient);
+    if (specularVanishes(light.specular, diffusePart)) return diffusePart;
+    return specularWeight * std::pow(light.specular, exponent) + diffusePart;
+  }
+
+  // True when ks * pow(specular, n) is certainly below a quarter of the last place of diffusePart, so that
+  // adding it cannot change the sum: the power function need not be called. Decided from an upper bound of
+  // specular^n (specular below 1 and n at least k give at most specular^k) with a wide margin for the
+  // rounding of the bound, of pow and of the product.
+  bool specularVanishes(float specular, float diffusePart) const {
+    const double sum = std::fabs(static_cast<double>(diffusePart));
+    if (!(exponent >= 1.0f && exponent < 1.0e6f) || !(specular >= 0.0f && specular < 1.0f) || !(sum >= 1.0e-30))
+      return false;
+    // specular^k by squaring, k = floor(n).
+    double bound = 1.0, power = specular;
+    for (int k = static_cast<int>(exponent); k > 0; k >>= 1) {
+      if (k & 1) bound *= power;
+      power *= power;
+    }
+    return std::fabs(static_cast<double>(specularWeight)) * bound * 4.0 < sum * 0x1p-26;
   }
 };
 

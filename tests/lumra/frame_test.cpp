@@ -1,7 +1,9 @@
 // Presence test, trilinear sampler and gradient shader of the rendering library.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -10,6 +12,7 @@
 #include "lumra.h"
 #include "phantom/phantom.h"
 #include "reference_renderer.h"
+#include "surface_shading.h"
 #include "trilinear.h"
 
 namespace {
@@ -128,6 +131,42 @@ TEST(GradientShader, UniformRegionHasNoSurfaceAndAStepHasOne) {
   ASSERT_TRUE(lit.surface);
   EXPECT_NEAR(lit.diffuse, 1.0f / std::sqrt(0.01f + 0.04f + 1.0f), 1e-6f);
   EXPECT_NEAR(lit.specular, 1.0f / std::sqrt(0.0025f + 0.01f + 1.0f), 1e-6f);
+}
+
+// The shading factor leaves out the specular power only where adding it could not change the sum: every
+// answer equals the plain formula bit for bit, across materials, exponents and cosines up to 1.
+TEST(MaterialFactor, EqualsThePlainFormulaBitForBit) {
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const float exponents[] = {0.5f, 1.0f, 1.5f, 7.0f, 60.0f, 60.5f, 200.0f, -2.0f, 0.0f};
+  const float specularWeights[] = {0.5f, 0.0f, -0.3f, 1.0e-6f, 100.0f};
+  const float diffuseWeights[] = {0.95f, 0.0f, 1.0e-20f, -0.5f};
+  const float ambients[] = {0.0f, 0.35f, 1.0f};
+  int shortcuts = 0, checks = 0;
+  for (const float n : exponents)
+    for (const float ks : specularWeights)
+      for (const float kd : diffuseWeights)
+        for (const float ambient : ambients) {
+          const lumra::PhongMaterial material{n, kd, ks, ambient};
+          for (int k = 0; k < 300; ++k) {
+            float specular = unit(random);
+            if (k % 10 == 1) specular = 1.0f - unit(random) * 1.0e-6f;  // next to 1, where the power stays large
+            if (k % 10 == 2) specular = 0.0f;
+            if (k % 10 == 3) specular = 0.7f + 0.1f * unit(random);  // about where the power reaches the threshold
+            const float diffuse = k % 7 == 0 ? 0.0f : unit(random);
+            const float plain =
+                ks * std::pow(specular, n) + kd * ((1.0f - ambient) * diffuse + ambient);
+            const float fast = material.factor(lumra::SurfaceLight{true, diffuse, specular});
+            ASSERT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0)
+                << "n " << n << " ks " << ks << " kd " << kd << " ambient " << ambient << " specular " << specular
+                << " diffuse " << diffuse << ": " << fast << " vs " << plain;
+            shortcuts += material.specularVanishes(specular, kd * ((1.0f - ambient) * diffuse + ambient));
+            ++checks;
+          }
+        }
+  // Both ways are taken often.
+  EXPECT_GT(shortcuts, checks / 10);
+  EXPECT_LT(shortcuts, checks * 9 / 10);
 }
 
 }  // namespace
