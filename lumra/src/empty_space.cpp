@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "kestrave/worker_fan_out.h"
 #include "vector_clones.h"
@@ -11,24 +10,28 @@ namespace lumra {
 
 namespace {
 
-// maxima[x] = max(maxima[x], row[x]).
+// maxima[x] = max(maxima[x], the five rows at x). Rows may repeat (at the volume's far faces).
 LUMRA_VECTOR_CLONES
-void foldRow(int16_t* __restrict maxima, const int16_t* __restrict row, int count) {
-  for (int x = 0; x < count; ++x) maxima[x] = std::max(maxima[x], row[x]);
+void foldRows(int16_t* __restrict maxima, const int16_t* r0, const int16_t* r1, const int16_t* r2, const int16_t* r3,
+              const int16_t* r4, int count) {
+  for (int x = 0; x < count; ++x)
+    maxima[x] = std::max(std::max(std::max(maxima[x], r0[x]), std::max(r1[x], r2[x])), std::max(r3[x], r4[x]));
 }
 
-// The bricks of one row of 4-sample bricks: a brick may reach low when the largest of its samples 4b .. 4b + 4
-// (the cells with corner in the brick reach one sample into the next) is at least `reaching`. `maxima` holds
-// INT16_MIN past its end, as far as the last brick reads.
+// One row of 4-sample bricks: a brick may reach low when the largest of its samples 4b .. 4b + 4 (the cells
+// with corner in the brick reach one sample into the next) is at least `reaching`. `maxima` holds INT16_MIN
+// past its end, as far as the last brick reads. Marks 0 for such a brick, `far` for the others and for the
+// `pad` bricks after the row.
 LUMRA_VECTOR_CLONES
-void markBricks(const int16_t* __restrict maxima, int bricks, int reaching, uint8_t far, int16_t* __restrict window,
-                uint8_t* __restrict marks) {
+void markBricks(const int16_t* __restrict maxima, int bricks, int pad, int reaching, uint8_t far,
+                int16_t* __restrict window, uint8_t* __restrict marks) {
   static_assert(EmptySpaceMap::kShift == 2, "windows of five samples");
   const int count = bricks << 2;
   for (int x = 0; x < count; ++x)
     window[x] = std::max(std::max(std::max(maxima[x], maxima[x + 1]), std::max(maxima[x + 2], maxima[x + 3])),
                          maxima[x + 4]);
   for (int b = 0; b < bricks; ++b) marks[b] = window[b << 2] >= reaching ? 0 : far;
+  std::fill(marks + bricks, marks + bricks + pad, far);
 }
 
 // out[i] = min(out[i], max(step, in[i])): what a brick `step` bricks away adds to a chessboard distance.
@@ -37,49 +40,48 @@ void foldShifted(uint8_t* __restrict out, const uint8_t* __restrict in, uint8_t 
   for (size_t i = 0; i < count; ++i) out[i] = std::min(out[i], std::max(step, in[i]));
 }
 
-// here[i] = min(here[i], next[i] + 1): one brick further along an axis.
-LUMRA_VECTOR_CLONES
-void foldNeighbour(uint8_t* __restrict here, const uint8_t* __restrict next, size_t count) {
-  for (size_t i = 0; i < count; ++i) here[i] = std::min(here[i], static_cast<uint8_t>(next[i] + 1));
-}
-
-// out[i] = min of the four rows at i.
+// out[i] = min of the four rows at i, as far as `count` (rows are followed by their pad).
 LUMRA_VECTOR_CLONES
 void lowestOfRows(uint8_t* __restrict out, const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d,
                   int count) {
   for (int i = 0; i < count; ++i) out[i] = std::min(std::min(a[i], b[i]), std::min(c[i], d[i]));
 }
 
-// Turns marks (0 for a brick that may reach low, `cap` for the others) into the chessboard distance to the
-// nearest marked brick, capped. The distance is separable: along z, then y, then x, each pass taking
-// min over offsets d of max(|d|, distance so far at that offset). Along z the input is still two-valued, so
-// one sweep each way suffices. `scratch` has the grid's size.
-void chessboardDistance(std::vector<uint8_t>& grid, std::vector<uint8_t>& scratch, size_t plane, size_t rowStride,
-                        int bricksY, int bricksZ, int cap) {
-  uint8_t* d = grid.data();
-  for (int z = 1; z < bricksZ; ++z) foldNeighbour(d + plane * z, d + plane * (z - 1), plane);
-  for (int z = bricksZ - 2; z >= 0; --z) foldNeighbour(d + plane * z, d + plane * (z + 1), plane);
-  // Along y, plane by plane (a shift of `step` rows stays inside the plane).
-  uint8_t* s = scratch.data();
-  std::copy(grid.begin(), grid.end(), scratch.begin());
-  for (int z = 0; z < bricksZ; ++z) {
-    uint8_t* out = s + plane * z;
-    const uint8_t* in = d + plane * z;
-    for (int step = 1; step < std::min(cap, bricksY); ++step) {
-      const size_t shift = rowStride * step, count = plane - shift;
-      foldShifted(out, in + shift, static_cast<uint8_t>(step), count);
-      foldShifted(out + shift, in, static_cast<uint8_t>(step), count);
-    }
+// The chessboard distance is separable: min over offsets d of max(|d|, the distance so far at that offset),
+// along each axis in turn. Within a plane: along y, then x. The pad after each row holds the cap, so a shift
+// of less than the cap along x does not reach the next row. `scratch` holds one plane.
+void planeDistance(uint8_t* plane, uint8_t* scratch, size_t rowStride, int bricksY, int cap) {
+  const size_t size = rowStride * bricksY;
+  std::copy(plane, plane + size, scratch);
+  for (int step = 1; step < std::min(cap, bricksY); ++step) {
+    const size_t shift = rowStride * step;
+    foldShifted(plane, scratch + shift, static_cast<uint8_t>(step), size - shift);
+    foldShifted(plane + shift, scratch, static_cast<uint8_t>(step), size - shift);
   }
-  // Along x over the whole grid: the cap - 1 bricks after each row hold the cap, so no row sees its neighbour
-  // within the offsets that matter.
-  std::copy(scratch.begin(), scratch.end(), grid.begin());
-  const size_t total = grid.size();
+  std::copy(plane, plane + size, scratch);
   for (int step = 1; step < cap; ++step) {
     const size_t shift = static_cast<size_t>(step);
-    if (shift >= total) break;
-    foldShifted(d, s + shift, static_cast<uint8_t>(step), total - shift);
-    foldShifted(d + shift, s, static_cast<uint8_t>(step), total - shift);
+    if (shift >= size) break;
+    foldShifted(plane, scratch + shift, static_cast<uint8_t>(step), size - shift);
+    foldShifted(plane + shift, scratch, static_cast<uint8_t>(step), size - shift);
+  }
+}
+
+// The same along z, plane by plane in place: the planes already replaced are kept as they were in a ring of
+// cap - 1 planes. `scratch` holds cap planes.
+void depthDistance(uint8_t* grid, uint8_t* scratch, size_t plane, int bricksZ, int cap) {
+  uint8_t* result = scratch;
+  uint8_t* ring = scratch + plane;
+  const int kept = cap - 1;
+  for (int z = 0; z < bricksZ; ++z) {
+    uint8_t* here = grid + plane * z;
+    std::copy(here, here + plane, result);
+    for (int step = 1; step <= kept; ++step) {
+      if (z - step >= 0) foldShifted(result, ring + plane * ((z - step) % kept), static_cast<uint8_t>(step), plane);
+      if (z + step < bricksZ) foldShifted(result, grid + plane * (z + step), static_cast<uint8_t>(step), plane);
+    }
+    std::copy(here, here + plane, ring + plane * (z % kept));
+    std::copy(result, result + plane, here);
   }
 }
 
@@ -94,82 +96,104 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
   // A sample value m lies below the limit exactly when m < ceil(limit).
   const int reaching = static_cast<int>(std::min(32768.0, std::ceil(limit)));
   constexpr int kSide = 1 << kShift;
-  try {
-    // Bricks hold the cells whose corner lies in them; corners run up to n - 1 (a cell there is cut short).
-    Grid& fine = fine_;
-    fine.bricksX = ((nx - 1) >> kShift) + 1;
-    fine.bricksY = ((ny - 1) >> kShift) + 1;
-    fine.bricksZ = ((nz - 1) >> kShift) + 1;
-    fine.rowStride = fine.bricksX + kFineCap - 1;
-    fine.distance.assign(fine.plane() * fine.bricksZ, kFineCap);
+  static_assert(kCoarseShift == kShift + 1, "coarse bricks are pairs of fine ones");
+  // Bricks hold the cells whose corner lies in them; corners run up to n - 1 (a cell there is cut short).
+  Grid fine, coarse;
+  fine.bricksX = ((nx - 1) >> kShift) + 1;
+  fine.bricksY = ((ny - 1) >> kShift) + 1;
+  fine.bricksZ = ((nz - 1) >> kShift) + 1;
+  fine.rowStride = fine.bricksX + kFineCap - 1;
+  coarse.bricksX = ((fine.bricksX - 1) >> 1) + 1;
+  coarse.bricksY = ((fine.bricksY - 1) >> 1) + 1;
+  coarse.bricksZ = ((fine.bricksZ - 1) >> 1) + 1;
+  coarse.rowStride = coarse.bricksX + kCoarseCap - 1;
 
-    const int layersPerWorker = (fine.bricksZ + workers - 1) / workers;
-    const int busyWorkers = (fine.bricksZ + layersPerWorker - 1) / layersPerWorker;
-    // Per worker: element-wise maxima over the rows of each brick row (with INT16_MIN past the row, as far
-    // as the last window reads) and the windows of one row. Allocated here, since nothing may throw on a
-    // worker's thread.
-    const size_t maximaStride = (static_cast<size_t>(fine.bricksX) + 1) * kSide;
-    const size_t maximaSize = maximaStride * fine.bricksY;
-    const size_t windowSize = static_cast<size_t>(fine.bricksX) << kShift;
-    std::vector<int16_t> maximaOfWorkers(maximaSize * busyWorkers);
-    std::vector<int16_t> windowsOfWorkers(windowSize * busyWorkers);
-    kestrave::fanOut(workers, [&](int worker) {
-      if (worker >= busyWorkers) return;
-      const int firstLayer = worker * layersPerWorker;
-      const int endLayer = std::min(fine.bricksZ, firstLayer + layersPerWorker);
-      int16_t* maxima = &maximaOfWorkers[maximaSize * worker];
-      int16_t* window = &windowsOfWorkers[windowSize * worker];
-      for (int bz = firstLayer; bz < endLayer; ++bz) {
-        std::fill(maxima, maxima + maximaSize, INT16_MIN);
-        // Slice by slice, in memory order; a row on a brick border serves both brick rows, the second time
-        // from cache.
-        const int zLast = std::min(nz - 1, (bz + 1) << kShift);
-        for (int z = bz << kShift; z <= zLast; ++z)
-          for (int by = 0; by < fine.bricksY; ++by) {
-            const int yLast = std::min(ny - 1, (by + 1) << kShift);
-            for (int y = by << kShift; y <= yLast; ++y)
-              foldRow(maxima + maximaStride * by, volume + static_cast<size_t>(nx) * (y + static_cast<size_t>(ny) * z),
-                      nx);
-          }
-        for (int by = 0; by < fine.bricksY; ++by)
-          markBricks(maxima + maximaStride * by, fine.bricksX, reaching, kFineCap, window,
-                     &fine.distance[fine.index(0, by, bz)]);
+  // Workers take whole pairs of brick layers, so each also owns the coarse layers above its fine ones.
+  const int layersPerWorker = (((fine.bricksZ + workers - 1) / workers) + 1) & ~1;
+  const int busyWorkers = (fine.bricksZ + layersPerWorker - 1) / layersPerWorker;
+  // Per worker: element-wise maxima over the rows of each brick row, for the layer being finished and the
+  // next one (a slice on a layer border serves both), with INT16_MIN past the row as far as the last window
+  // reads; the windows of one row; a plane of distances; the lowest of four rows of fine bricks.
+  const size_t maximaStride = (static_cast<size_t>(fine.bricksX) + 1) * kSide;
+  const size_t maximaSize = maximaStride * fine.bricksY;
+  const size_t windowSize = static_cast<size_t>(fine.bricksX) << kShift;
+  const size_t planeSize = std::max(fine.plane(), coarse.plane());
+  const size_t depthSize = std::max(fine.plane() * kFineCap, coarse.plane() * kCoarseCap);
+  size_t bytes = 0;
+  auto place = [&bytes](size_t size) {
+    const size_t at = bytes;
+    bytes += (size + 63) & ~size_t(63);
+    return at;
+  };
+  const size_t fineAt = place(fine.plane() * fine.bricksZ);
+  const size_t coarseAt = place(coarse.plane() * coarse.bricksZ);
+  const size_t maximaAt = place(2 * maximaSize * sizeof(int16_t) * busyWorkers);
+  const size_t windowAt = place(windowSize * sizeof(int16_t) * busyWorkers);
+  const size_t planeAt = place(planeSize * busyWorkers);
+  const size_t lowestAt = place(static_cast<size_t>(fine.rowStride) * busyWorkers);
+  const size_t depthAt = place(depthSize);
+  storage_ = allocateLarge<uint8_t>(bytes);
+  if (!storage_) return;
+  uint8_t* storage = storage_.get();
+  fine.distance = storage + fineAt;
+  coarse.distance = storage + coarseAt;
+
+  kestrave::fanOut(workers, [&](int worker) {
+    if (worker >= busyWorkers) return;
+    const int firstLayer = worker * layersPerWorker;
+    const int endLayer = std::min(fine.bricksZ, firstLayer + layersPerWorker);
+    int16_t* current = reinterpret_cast<int16_t*>(storage + maximaAt) + 2 * maximaSize * worker;
+    int16_t* next = current + maximaSize;
+    int16_t* window = reinterpret_cast<int16_t*>(storage + windowAt) + windowSize * worker;
+    uint8_t* plane = storage + planeAt + planeSize * worker;
+    uint8_t* lowest = storage + lowestAt + static_cast<size_t>(fine.rowStride) * worker;
+    auto row = [&](int y, int z) {
+      return volume + static_cast<size_t>(nx) * (std::min(y, ny - 1) + static_cast<size_t>(ny) * z);
+    };
+    // Each slice is read once, in memory order; each brick row takes the maxima of its five rows.
+    auto foldSlice = [&](int z, int16_t* maxima) {
+      for (int by = 0; by < fine.bricksY; ++by) {
+        const int y = by << kShift;
+        foldRows(maxima + maximaStride * by, row(y, z), row(y + 1, z), row(y + 2, z), row(y + 3, z), row(y + 4, z),
+                 nx);
       }
-    });
-
+    };
+    std::fill(current, current + maximaSize, INT16_MIN);
+    for (int bz = firstLayer; bz < endLayer; ++bz) {
+      std::fill(next, next + maximaSize, INT16_MIN);
+      const int zFirst = bz << kShift, zBorder = std::min(nz - 1, (bz + 1) << kShift);
+      for (int z = zFirst + (bz > firstLayer); z < zBorder; ++z) foldSlice(z, current);
+      foldSlice(zBorder, current);
+      if (zBorder == (bz + 1) << kShift && bz + 1 < endLayer) foldSlice(zBorder, next);
+      for (int by = 0; by < fine.bricksY; ++by)
+        markBricks(current + maximaStride * by, fine.bricksX, kFineCap - 1, reaching, kFineCap, window,
+                   &fine.distance[fine.index(0, by, bz)]);
+      std::swap(current, next);
+    }
     // Coarse bricks: pairs of fine bricks on each axis; one may reach low when any of its fine bricks may.
-    Grid& coarse = coarse_;
-    coarse.bricksX = ((fine.bricksX - 1) >> 1) + 1;
-    coarse.bricksY = ((fine.bricksY - 1) >> 1) + 1;
-    coarse.bricksZ = ((fine.bricksZ - 1) >> 1) + 1;
-    coarse.rowStride = coarse.bricksX + kCoarseCap - 1;
-    coarse.distance.assign(coarse.plane() * coarse.bricksZ, kCoarseCap);
-    // The fine row is followed by at least one brick at the cap, so pairs never read past it.
-    std::vector<uint8_t> lowest(static_cast<size_t>(coarse.bricksX) * 2);
-    for (int cz = 0; cz < coarse.bricksZ; ++cz)
+    for (int cz = firstLayer >> 1; cz < (endLayer + 1) >> 1; ++cz)
       for (int cy = 0; cy < coarse.bricksY; ++cy) {
         const int z0 = 2 * cz, z1 = std::min(2 * cz + 1, fine.bricksZ - 1);
         const int y0 = 2 * cy, y1 = std::min(2 * cy + 1, fine.bricksY - 1);
-        lowestOfRows(lowest.data(), &fine.distance[fine.index(0, y0, z0)], &fine.distance[fine.index(0, y1, z0)],
-                     &fine.distance[fine.index(0, y0, z1)], &fine.distance[fine.index(0, y1, z1)],
-                     coarse.bricksX * 2);
+        lowestOfRows(lowest, &fine.distance[fine.index(0, y0, z0)], &fine.distance[fine.index(0, y1, z0)],
+                     &fine.distance[fine.index(0, y0, z1)], &fine.distance[fine.index(0, y1, z1)], fine.rowStride);
         uint8_t* marks = &coarse.distance[coarse.index(0, cy, cz)];
+        // The fine row's pad holds at least one brick, so the last pair stays inside it.
         for (int cx = 0; cx < coarse.bricksX; ++cx)
           marks[cx] = std::min(lowest[2 * cx], lowest[2 * cx + 1]) == 0 ? 0 : kCoarseCap;
+        std::fill(marks + coarse.bricksX, marks + coarse.rowStride, kCoarseCap);
       }
-
-    std::vector<uint8_t> scratch(std::max(fine.distance.size(), coarse.distance.size()));
-    scratch.resize(fine.distance.size());
-    chessboardDistance(fine.distance, scratch, fine.plane(), fine.rowStride, fine.bricksY, fine.bricksZ, kFineCap);
-    scratch.resize(coarse.distance.size());
-    chessboardDistance(coarse.distance, scratch, coarse.plane(), coarse.rowStride, coarse.bricksY, coarse.bricksZ,
-                       kCoarseCap);
-    usable_ = true;
-  } catch (const std::bad_alloc&) {
-    fine_.distance.clear();
-    coarse_.distance.clear();
-    usable_ = false;
-  }
+    for (int bz = firstLayer; bz < endLayer; ++bz)
+      planeDistance(&fine.distance[fine.index(0, 0, bz)], plane, fine.rowStride, fine.bricksY, kFineCap);
+    for (int cz = firstLayer >> 1; cz < (endLayer + 1) >> 1; ++cz)
+      planeDistance(&coarse.distance[coarse.index(0, 0, cz)], plane, coarse.rowStride, coarse.bricksY, kCoarseCap);
+  });
+  // Along z, across the workers' layers.
+  depthDistance(fine.distance, storage + depthAt, fine.plane(), fine.bricksZ, kFineCap);
+  depthDistance(coarse.distance, storage + depthAt, coarse.plane(), coarse.bricksZ, kCoarseCap);
+  fine_ = fine;
+  coarse_ = coarse;
+  usable_ = true;
 }
 
 }  // namespace lumra

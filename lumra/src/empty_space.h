@@ -5,7 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "large_buffer.h"
 
 namespace lumra {
 
@@ -47,12 +48,12 @@ class EmptySpaceMap {
   }
 
   // Per brick: chessboard distance in bricks, capped, to the nearest brick whose cells may reach low; 0 for
-  // such a brick itself. Rows are followed by cap - 1 bricks that hold the cap, so a row never sees the next
-  // one when the distance is formed.
+  // such a brick itself. Rows are followed by cap - 1 bricks that hold the cap, so a row does not see the
+  // next one when the distance is formed.
   struct Grid {
     int bricksX = 0, bricksY = 0, bricksZ = 0;
     int rowStride = 0;
-    std::vector<uint8_t> distance;
+    uint8_t* distance = nullptr;  // in storage_
     size_t index(int bx, int by, int bz) const {
       return static_cast<size_t>(bx) + static_cast<size_t>(rowStride) * (by + static_cast<size_t>(bricksY) * bz);
     }
@@ -61,6 +62,9 @@ class EmptySpaceMap {
 
   bool usable_ = false;
   Grid fine_, coarse_;
+  // Both grids and the scratch of their construction, in one allocation: a few huge pages where the system
+  // offers them, since first touching megabytes page by page would cost more than building the map.
+  LargeBuffer<uint8_t> storage_;
 };
 
 }  // namespace lumra
