@@ -17,8 +17,8 @@ class EmptySpaceMap {
   // ones answer with a larger cap, for long leaps through air.
   static constexpr int kShift = 2;
   static constexpr int kCoarseShift = kShift + 1;
-  static constexpr int kFineCap = 5;
-  static constexpr int kCoarseCap = 24;
+  static constexpr int kFineCap = 8;
+  static constexpr int kCoarseCap = 32;
 
   // Builds the map with the given number of workers. Leaves the map empty (nothing is ever skipped)
   // when the scratch memory is not available.
