@@ -28,8 +28,8 @@ void markBricks(const int16_t* __restrict maxima, int bricks, int pad, int reach
   static_assert(EmptySpaceMap::kShift == 2, "windows of five samples");
   const int count = bricks << 2;
   for (int x = 0; x < count; ++x)
-    window[x] = std::max(std::max(std::max(maxima[x], maxima[x + 1]), std::max(maxima[x + 2], maxima[x + 3])),
-                         maxima[x + 4]);
+    window[x] =
+        std::max(std::max(std::max(maxima[x], maxima[x + 1]), std::max(maxima[x + 2], maxima[x + 3])), maxima[x + 4]);
   for (int b = 0; b < bricks; ++b) marks[b] = window[b << 2] >= reaching ? 0 : far;
   std::fill(marks + bricks, marks + bricks + pad, far);
 }
@@ -154,8 +154,7 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
     auto foldSlice = [&](int z, int16_t* maxima) {
       for (int by = 0; by < fine.bricksY; ++by) {
         const int y = by << kShift;
-        foldRows(maxima + maximaStride * by, row(y, z), row(y + 1, z), row(y + 2, z), row(y + 3, z), row(y + 4, z),
-                 nx);
+        foldRows(maxima + maximaStride * by, row(y, z), row(y + 1, z), row(y + 2, z), row(y + 3, z), row(y + 4, z), nx);
       }
     };
     std::fill(current, current + maximaSize, INT16_MIN);
