@@ -1,11 +1,91 @@
 #include "empty_space.h"
 
 #include <algorithm>
-#include <new>
+#include <cmath>
 
 #include "kestrave/worker_fan_out.h"
+#include "vector_clones.h"
 
 namespace lumra {
+
+namespace {
+
+// maxima[x] = max(maxima[x], the five rows at x). Rows may repeat (at the volume's far faces).
+LUMRA_VECTOR_CLONES
+void foldRows(int16_t* __restrict maxima, const int16_t* r0, const int16_t* r1, const int16_t* r2, const int16_t* r3,
+              const int16_t* r4, int count) {
+  for (int x = 0; x < count; ++x)
+    maxima[x] = std::max(std::max(std::max(maxima[x], r0[x]), std::max(r1[x], r2[x])), std::max(r3[x], r4[x]));
+}
+
+// One row of 4-sample bricks: a brick may reach low when the largest of its samples 4b .. 4b + 4 (the cells
+// with corner in the brick reach one sample into the next) is at least `reaching`. `maxima` holds INT16_MIN
+// past its end, as far as the last brick reads. Marks 0 for such a brick, `far` for the others and for the
+// `pad` bricks after the row.
+LUMRA_VECTOR_CLONES
+void markBricks(const int16_t* __restrict maxima, int bricks, int pad, int reaching, uint8_t far,
+                int16_t* __restrict window, uint8_t* __restrict marks) {
+  static_assert(EmptySpaceMap::kShift == 2, "windows of five samples");
+  const int count = bricks << 2;
+  for (int x = 0; x < count; ++x)
+    window[x] =
+        std::max(std::max(std::max(maxima[x], maxima[x + 1]), std::max(maxima[x + 2], maxima[x + 3])), maxima[x + 4]);
+  for (int b = 0; b < bricks; ++b) marks[b] = window[b << 2] >= reaching ? 0 : far;
+  std::fill(marks + bricks, marks + bricks + pad, far);
+}
+
+// out[i] = min(out[i], max(step, in[i])): what a brick `step` bricks away adds to a chessboard distance.
+LUMRA_VECTOR_CLONES
+void foldShifted(uint8_t* __restrict out, const uint8_t* __restrict in, uint8_t step, size_t count) {
+  for (size_t i = 0; i < count; ++i) out[i] = std::min(out[i], std::max(step, in[i]));
+}
+
+// out[i] = min of the four rows at i, as far as `count` (rows are followed by their pad).
+LUMRA_VECTOR_CLONES
+void lowestOfRows(uint8_t* __restrict out, const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d,
+                  int count) {
+  for (int i = 0; i < count; ++i) out[i] = std::min(std::min(a[i], b[i]), std::min(c[i], d[i]));
+}
+
+// The chessboard distance is separable: min over offsets d of max(|d|, the distance so far at that offset),
+// along each axis in turn. Within a plane: along y, then x. The pad after each row holds the cap, so a shift
+// of less than the cap along x does not reach the next row. `scratch` holds one plane.
+void planeDistance(uint8_t* plane, uint8_t* scratch, size_t rowStride, int bricksY, int cap) {
+  const size_t size = rowStride * bricksY;
+  std::copy(plane, plane + size, scratch);
+  for (int step = 1; step < std::min(cap, bricksY); ++step) {
+    const size_t shift = rowStride * step;
+    foldShifted(plane, scratch + shift, static_cast<uint8_t>(step), size - shift);
+    foldShifted(plane + shift, scratch, static_cast<uint8_t>(step), size - shift);
+  }
+  std::copy(plane, plane + size, scratch);
+  for (int step = 1; step < cap; ++step) {
+    const size_t shift = static_cast<size_t>(step);
+    if (shift >= size) break;
+    foldShifted(plane, scratch + shift, static_cast<uint8_t>(step), size - shift);
+    foldShifted(plane + shift, scratch, static_cast<uint8_t>(step), size - shift);
+  }
+}
+
+// The same along z, plane by plane in place: the planes already replaced are kept as they were in a ring of
+// cap - 1 planes. `scratch` holds cap planes.
+void depthDistance(uint8_t* grid, uint8_t* scratch, size_t plane, int bricksZ, int cap) {
+  uint8_t* result = scratch;
+  uint8_t* ring = scratch + plane;
+  const int kept = cap - 1;
+  for (int z = 0; z < bricksZ; ++z) {
+    uint8_t* here = grid + plane * z;
+    std::copy(here, here + plane, result);
+    for (int step = 1; step <= kept; ++step) {
+      if (z - step >= 0) foldShifted(result, ring + plane * ((z - step) % kept), static_cast<uint8_t>(step), plane);
+      if (z + step < bricksZ) foldShifted(result, grid + plane * (z + step), static_cast<uint8_t>(step), plane);
+    }
+    std::copy(here, here + plane, ring + plane * (z % kept));
+    std::copy(result, result + plane, here);
+  }
+}
+
+}  // namespace
 
 EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float low, int workers) {
   if (nx < 2 || ny < 2 || nz < 2 || workers <= 0) return;
@@ -13,91 +93,106 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
   // the largest corner by a few units in the last place only, far less than the one CT unit kept in reserve.
   const double limit = static_cast<double>(low) - 1.0;
   if (!(limit > -32769.0)) return;  // nothing can lie below it (or low is not a number)
-  try {
-    bricksX_ = ((nx - 1) >> kShift) + 1;
-    bricksY_ = ((ny - 1) >> kShift) + 1;
-    bricksZ_ = ((nz - 1) >> kShift) + 1;
-    const size_t brickCount = static_cast<size_t>(bricksX_) * bricksY_ * bricksZ_;
-    std::vector<int16_t> blockMax(brickCount, INT16_MIN);
-    // Maximum of each disjoint 8^3 block; workers take whole layers of blocks.
-    const int layersPerWorker = (bricksZ_ + workers - 1) / workers;
-    const int busyWorkers = (bricksZ_ + layersPerWorker - 1) / layersPerWorker;
-    // Per worker: element-wise maxima over the rows of each brick row, reduced to bricks once per layer.
-    // Allocated here, since nothing may throw on a worker's thread.
-    const size_t rowMaxSize = static_cast<size_t>(bricksY_) * nx;
-    std::vector<int16_t> rowMaxima(rowMaxSize * busyWorkers);
-    kestrave::fanOut(workers, [&](int worker) {
-      if (worker >= busyWorkers) return;
-      const int firstLayer = worker * layersPerWorker;
-      const int endLayer = std::min(bricksZ_, firstLayer + layersPerWorker);
-      int16_t* rowMax = &rowMaxima[rowMaxSize * worker];
-      for (int bz = firstLayer; bz < endLayer; ++bz) {
-        std::fill(rowMax, rowMax + rowMaxSize, INT16_MIN);
-        const int zEnd = std::min(nz, (bz + 1) << kShift);
-        for (int z = bz << kShift; z < zEnd; ++z)
-          for (int y = 0; y < ny; ++y) {
-            const int16_t* row = volume + static_cast<size_t>(nx) * (y + static_cast<size_t>(ny) * z);
-            int16_t* maxima = &rowMax[static_cast<size_t>(nx) * (y >> kShift)];
-            for (int x = 0; x < nx; ++x) maxima[x] = std::max(maxima[x], row[x]);
-          }
-        for (int by = 0; by < bricksY_; ++by) {
-          const int16_t* maxima = &rowMax[static_cast<size_t>(nx) * by];
-          int16_t* bricks = &blockMax[static_cast<size_t>(bricksX_) * (by + static_cast<size_t>(bricksY_) * bz)];
-          for (int x = 0; x < nx; ++x) bricks[x >> kShift] = std::max(bricks[x >> kShift], maxima[x]);
-        }
-      }
-    });
-    // A cell with corner in brick b reaches one sample into the next brick on each axis. The distance grid
-    // has a border of one empty brick on every side, so the passes below need no bounds tests.
-    constexpr uint8_t kFar = 16;
-    paddedX_ = bricksX_ + 2;
-    paddedY_ = bricksY_ + 2;
-    const int paddedZ = bricksZ_ + 2;
-    distance_.assign(static_cast<size_t>(paddedX_) * paddedY_ * paddedZ, kFar);
-    auto brick = [&](int bx, int by, int bz) {
-      return blockMax[std::min(bx, bricksX_ - 1) +
-                      static_cast<size_t>(bricksX_) *
-                          (std::min(by, bricksY_ - 1) + static_cast<size_t>(bricksY_) * std::min(bz, bricksZ_ - 1))];
+  // A sample value m lies below the limit exactly when m < ceil(limit).
+  const int reaching = static_cast<int>(std::min(32768.0, std::ceil(limit)));
+  constexpr int kSide = 1 << kShift;
+  static_assert(kCoarseShift == kShift + 1, "coarse bricks are pairs of fine ones");
+  // Bricks hold the cells whose corner lies in them; corners run up to n - 1 (a cell there is cut short).
+  Grid fine, coarse;
+  fine.bricksX = ((nx - 1) >> kShift) + 1;
+  fine.bricksY = ((ny - 1) >> kShift) + 1;
+  fine.bricksZ = ((nz - 1) >> kShift) + 1;
+  fine.rowStride = fine.bricksX + kFineCap - 1;
+  coarse.bricksX = ((fine.bricksX - 1) >> 1) + 1;
+  coarse.bricksY = ((fine.bricksY - 1) >> 1) + 1;
+  coarse.bricksZ = ((fine.bricksZ - 1) >> 1) + 1;
+  coarse.rowStride = coarse.bricksX + kCoarseCap - 1;
+
+  // Workers take whole pairs of brick layers, so each also owns the coarse layers above its fine ones.
+  const int layersPerWorker = (((fine.bricksZ + workers - 1) / workers) + 1) & ~1;
+  const int busyWorkers = (fine.bricksZ + layersPerWorker - 1) / layersPerWorker;
+  // Per worker: element-wise maxima over the rows of each brick row, for the layer being finished and the
+  // next one (a slice on a layer border serves both), with INT16_MIN past the row as far as the last window
+  // reads; the windows of one row; a plane of distances; the lowest of four rows of fine bricks.
+  const size_t maximaStride = (static_cast<size_t>(fine.bricksX) + 1) * kSide;
+  const size_t maximaSize = maximaStride * fine.bricksY;
+  const size_t windowSize = static_cast<size_t>(fine.bricksX) << kShift;
+  const size_t planeSize = std::max(fine.plane(), coarse.plane());
+  const size_t depthSize = std::max(fine.plane() * kFineCap, coarse.plane() * kCoarseCap);
+  size_t bytes = 0;
+  auto place = [&bytes](size_t size) {
+    const size_t at = bytes;
+    bytes += (size + 63) & ~size_t(63);
+    return at;
+  };
+  const size_t fineAt = place(fine.plane() * fine.bricksZ);
+  const size_t coarseAt = place(coarse.plane() * coarse.bricksZ);
+  const size_t maximaAt = place(2 * maximaSize * sizeof(int16_t) * busyWorkers);
+  const size_t windowAt = place(windowSize * sizeof(int16_t) * busyWorkers);
+  const size_t planeAt = place(planeSize * busyWorkers);
+  const size_t lowestAt = place(static_cast<size_t>(fine.rowStride) * busyWorkers);
+  const size_t depthAt = place(depthSize);
+  storage_ = allocateLarge<uint8_t>(bytes);
+  if (!storage_) return;
+  uint8_t* storage = storage_.get();
+  fine.distance = storage + fineAt;
+  coarse.distance = storage + coarseAt;
+
+  kestrave::fanOut(workers, [&](int worker) {
+    if (worker >= busyWorkers) return;
+    const int firstLayer = worker * layersPerWorker;
+    const int endLayer = std::min(fine.bricksZ, firstLayer + layersPerWorker);
+    int16_t* current = reinterpret_cast<int16_t*>(storage + maximaAt) + 2 * maximaSize * worker;
+    int16_t* next = current + maximaSize;
+    int16_t* window = reinterpret_cast<int16_t*>(storage + windowAt) + windowSize * worker;
+    uint8_t* plane = storage + planeAt + planeSize * worker;
+    uint8_t* lowest = storage + lowestAt + static_cast<size_t>(fine.rowStride) * worker;
+    auto row = [&](int y, int z) {
+      return volume + static_cast<size_t>(nx) * (std::min(y, ny - 1) + static_cast<size_t>(ny) * z);
     };
-    for (int bz = 0; bz < bricksZ_; ++bz)
-      for (int by = 0; by < bricksY_; ++by)
-        for (int bx = 0; bx < bricksX_; ++bx) {
-          int16_t m = INT16_MIN;
-          for (int dz = 0; dz < 2; ++dz)
-            for (int dy = 0; dy < 2; ++dy)
-              for (int dx = 0; dx < 2; ++dx) m = std::max(m, brick(bx + dx, by + dy, bz + dz));
-          if (!(static_cast<double>(m) < limit)) distance_[paddedIndex(bx, by, bz)] = 0;
-        }
-    // Two raster passes over the 26-neighbourhood give the chessboard distance, capped at kFar.
-    ptrdiff_t before[13];
-    int count = 0;
-    for (int dz = -1; dz <= 1; ++dz)
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-          if (dz * 9 + dy * 3 + dx < 0)
-            before[count++] = dx + static_cast<ptrdiff_t>(paddedX_) * (dy + static_cast<ptrdiff_t>(paddedY_) * dz);
-    uint8_t* grid = distance_.data();
-    for (int bz = 0; bz < bricksZ_; ++bz)
-      for (int by = 0; by < bricksY_; ++by)
-        for (int bx = 0; bx < bricksX_; ++bx) {
-          uint8_t* here = grid + paddedIndex(bx, by, bz);
-          uint8_t best = *here;
-          for (const ptrdiff_t offset : before) best = std::min<uint8_t>(best, static_cast<uint8_t>(here[offset] + 1));
-          *here = best;
-        }
-    for (int bz = bricksZ_ - 1; bz >= 0; --bz)
-      for (int by = bricksY_ - 1; by >= 0; --by)
-        for (int bx = bricksX_ - 1; bx >= 0; --bx) {
-          uint8_t* here = grid + paddedIndex(bx, by, bz);
-          uint8_t best = *here;
-          for (const ptrdiff_t offset : before) best = std::min<uint8_t>(best, static_cast<uint8_t>(here[-offset] + 1));
-          *here = best;
-        }
-    usable_ = true;
-  } catch (const std::bad_alloc&) {
-    distance_.clear();
-    usable_ = false;
-  }
+    // Each slice is read once, in memory order; each brick row takes the maxima of its five rows.
+    auto foldSlice = [&](int z, int16_t* maxima) {
+      for (int by = 0; by < fine.bricksY; ++by) {
+        const int y = by << kShift;
+        foldRows(maxima + maximaStride * by, row(y, z), row(y + 1, z), row(y + 2, z), row(y + 3, z), row(y + 4, z), nx);
+      }
+    };
+    std::fill(current, current + maximaSize, INT16_MIN);
+    for (int bz = firstLayer; bz < endLayer; ++bz) {
+      std::fill(next, next + maximaSize, INT16_MIN);
+      const int zFirst = bz << kShift, zBorder = std::min(nz - 1, (bz + 1) << kShift);
+      for (int z = zFirst + (bz > firstLayer); z < zBorder; ++z) foldSlice(z, current);
+      foldSlice(zBorder, current);
+      if (zBorder == (bz + 1) << kShift && bz + 1 < endLayer) foldSlice(zBorder, next);
+      for (int by = 0; by < fine.bricksY; ++by)
+        markBricks(current + maximaStride * by, fine.bricksX, kFineCap - 1, reaching, kFineCap, window,
+                   &fine.distance[fine.index(0, by, bz)]);
+      std::swap(current, next);
+    }
+    // Coarse bricks: pairs of fine bricks on each axis; one may reach low when any of its fine bricks may.
+    for (int cz = firstLayer >> 1; cz < (endLayer + 1) >> 1; ++cz)
+      for (int cy = 0; cy < coarse.bricksY; ++cy) {
+        const int z0 = 2 * cz, z1 = std::min(2 * cz + 1, fine.bricksZ - 1);
+        const int y0 = 2 * cy, y1 = std::min(2 * cy + 1, fine.bricksY - 1);
+        lowestOfRows(lowest, &fine.distance[fine.index(0, y0, z0)], &fine.distance[fine.index(0, y1, z0)],
+                     &fine.distance[fine.index(0, y0, z1)], &fine.distance[fine.index(0, y1, z1)], fine.rowStride);
+        uint8_t* marks = &coarse.distance[coarse.index(0, cy, cz)];
+        // The fine row's pad holds at least one brick, so the last pair stays inside it.
+        for (int cx = 0; cx < coarse.bricksX; ++cx)
+          marks[cx] = std::min(lowest[2 * cx], lowest[2 * cx + 1]) == 0 ? 0 : kCoarseCap;
+        std::fill(marks + coarse.bricksX, marks + coarse.rowStride, kCoarseCap);
+      }
+    for (int bz = firstLayer; bz < endLayer; ++bz)
+      planeDistance(&fine.distance[fine.index(0, 0, bz)], plane, fine.rowStride, fine.bricksY, kFineCap);
+    for (int cz = firstLayer >> 1; cz < (endLayer + 1) >> 1; ++cz)
+      planeDistance(&coarse.distance[coarse.index(0, 0, cz)], plane, coarse.rowStride, coarse.bricksY, kCoarseCap);
+  });
+  // Along z, across the workers' layers.
+  depthDistance(fine.distance, storage + depthAt, fine.plane(), fine.bricksZ, kFineCap);
+  depthDistance(coarse.distance, storage + depthAt, coarse.plane(), coarse.bricksZ, kCoarseCap);
+  fine_ = fine;
+  coarse_ = coarse;
+  usable_ = true;
 }
 
 }  // namespace lumra

@@ -5,13 +5,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "large_buffer.h"
 
 namespace lumra {
 
 class EmptySpaceMap {
  public:
-  static constexpr int kShift = 3;  // bricks of 8^3 samples
+  // Fine bricks of 4^3 cells keep the zone a ray must walk in front of a surface short; the distance to the
+  // nearest brick that may reach low is held up to a small cap there. Beyond it, coarse bricks of 2^3 fine
+  // ones answer with a larger cap, for long leaps through air.
+  static constexpr int kShift = 2;
+  static constexpr int kCoarseShift = kShift + 1;
+  static constexpr int kFineCap = 8;
+  static constexpr int kCoarseCap = 32;
 
   // Builds the map with the given number of workers. Leaves the map empty (nothing is ever skipped)
   // when the scratch memory is not available.
@@ -22,24 +29,42 @@ class EmptySpaceMap {
   // most one sample per step on each axis (or leaves the volume there); n is returned.
   int clearSteps(int ix, int iy, int iz) const {
     if (!usable_) return -1;
-    const int distance = distance_[paddedIndex(ix >> kShift, iy >> kShift, iz >> kShift)];
+    const int distance = fine_.distance[fine_.index(ix >> kShift, iy >> kShift, iz >> kShift)];
     if (distance == 0) return -1;
-    // A cell n + 1 samples away lies at most (n + 8) / 8 bricks away, which must stay below the distance.
-    return distance >= 2 ? (distance - 1) * (1 << kShift) - 1 : 0;
+    const int steps = reach<kShift>(distance);
+    if (distance < kFineCap) return steps;
+    // The fine distance is at least the cap; the coarse one may see further.
+    const int far = coarse_.distance[coarse_.index(ix >> kCoarseShift, iy >> kCoarseShift, iz >> kCoarseShift)];
+    const int farSteps = reach<kCoarseShift>(far);
+    return farSteps > steps ? farSteps : steps;
   }
 
  private:
-  size_t paddedIndex(int bx, int by, int bz) const {
-    return static_cast<size_t>(bx + 1) +
-           static_cast<size_t>(paddedX_) * ((by + 1) + static_cast<size_t>(paddedY_) * (bz + 1));
+  // Steps promised at a distance of `distance` bricks of 2^shift: a cell n + 1 samples away lies at most
+  // (n + 2^shift) >> shift bricks away, which must stay below the distance.
+  template <int shift>
+  static int reach(int distance) {
+    return distance >= 2 ? (distance - 1) * (1 << shift) - 1 : 0;
   }
 
+  // Per brick: chessboard distance in bricks, capped, to the nearest brick whose cells may reach low; 0 for
+  // such a brick itself. Rows are followed by cap - 1 bricks that hold the cap, so a row does not see the
+  // next one when the distance is formed.
+  struct Grid {
+    int bricksX = 0, bricksY = 0, bricksZ = 0;
+    int rowStride = 0;
+    uint8_t* distance = nullptr;  // in storage_
+    size_t index(int bx, int by, int bz) const {
+      return static_cast<size_t>(bx) + static_cast<size_t>(rowStride) * (by + static_cast<size_t>(bricksY) * bz);
+    }
+    size_t plane() const { return static_cast<size_t>(rowStride) * bricksY; }
+  };
+
   bool usable_ = false;
-  int bricksX_ = 0, bricksY_ = 0, bricksZ_ = 0;
-  int paddedX_ = 0, paddedY_ = 0;
-  // Per brick (in a grid with a border of one brick): chessboard distance, capped, to the nearest brick
-  // whose cells may reach low; 0 for such a brick itself.
-  std::vector<uint8_t> distance_;
+  Grid fine_, coarse_;
+  // Both grids and the scratch of their construction, in one allocation: a few huge pages where the system
+  // offers them, since first touching megabytes page by page would cost more than building the map.
+  LargeBuffer<uint8_t> storage_;
 };
 
 }  // namespace lumra

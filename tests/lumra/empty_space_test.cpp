@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
+#include <vector>
 
 #include "render_fixtures.h"
 
@@ -13,13 +15,66 @@ namespace {
 
 using lumra_test::Volume;
 
-// Largest corner of the cell with corner (x, y, z).
-int cellMax(Volume& volume, int x, int y, int z) {
-  int m = INT16_MIN;
-  for (int dz = 0; dz < 2; ++dz)
-    for (int dy = 0; dy < 2; ++dy)
-      for (int dx = 0; dx < 2; ++dx) m = std::max<int>(m, volume.at(x + dx, y + dy, z + dz));
-  return m;
+// Cells (by corner, 0 .. n - 1 on each axis; a cell at the far face is cut short there) that touch a sample
+// at or above low, counted over any box of cells in constant time.
+class ReachingCells {
+ public:
+  ReachingCells(Volume& volume, float low)
+      : sx_(volume.nx + 1), sy_(volume.ny + 1), counts_(size_t(sx_) * sy_ * (volume.nz + 1), 0) {
+    for (int z = 0; z < volume.nz; ++z)
+      for (int y = 0; y < volume.ny; ++y)
+        for (int x = 0; x < volume.nx; ++x) {
+          int m = INT16_MIN;
+          for (int cz = z; cz <= std::min(z + 1, volume.nz - 1); ++cz)
+            for (int cy = y; cy <= std::min(y + 1, volume.ny - 1); ++cy)
+              for (int cx = x; cx <= std::min(x + 1, volume.nx - 1); ++cx) m = std::max<int>(m, volume.at(cx, cy, cz));
+          count(x + 1, y + 1, z + 1) = (m >= low) + count(x, y + 1, z + 1) + count(x + 1, y, z + 1) +
+                                       count(x + 1, y + 1, z) - count(x, y, z + 1) - count(x, y + 1, z) -
+                                       count(x + 1, y, z) + count(x, y, z);
+        }
+    nx_ = volume.nx, ny_ = volume.ny, nz_ = volume.nz;
+  }
+
+  // Whether a cell with corner within `reach` of (x, y, z) on every axis touches such a sample.
+  bool anyNear(int x, int y, int z, int reach) const {
+    const int x0 = std::max(0, x - reach), x1 = std::min(nx_, x + reach + 1);
+    const int y0 = std::max(0, y - reach), y1 = std::min(ny_, y + reach + 1);
+    const int z0 = std::max(0, z - reach), z1 = std::min(nz_, z + reach + 1);
+    return at(x1, y1, z1) - at(x0, y1, z1) - at(x1, y0, z1) - at(x1, y1, z0) + at(x0, y0, z1) + at(x0, y1, z0) +
+               at(x1, y0, z0) - at(x0, y0, z0) >
+           0;
+  }
+
+ private:
+  int& count(int x, int y, int z) { return counts_[x + size_t(sx_) * (y + size_t(sy_) * z)]; }
+  int at(int x, int y, int z) const { return counts_[x + size_t(sx_) * (y + size_t(sy_) * z)]; }
+  int sx_, sy_, nx_ = 0, ny_ = 0, nz_ = 0;
+  std::vector<int> counts_;
+};
+
+struct PromiseCount {
+  int promises = 0, leaps = 0, longest = -1;
+};
+
+// Asks the map at random cells (corners up to n - 1, as the light sweep asks) and checks every promise
+// against brute force: the cell itself lies below low, and for a leap of n steps every cell up to n + 1
+// samples away on each axis (one in reserve, since positions along a ray are rounded).
+PromiseCount checkPromises(Volume& volume, float low, int workers, int trials) {
+  const lumra::EmptySpaceMap map(volume.samples.data(), volume.nx, volume.ny, volume.nz, low, workers);
+  const ReachingCells reaching(volume, low);
+  std::mt19937 random(5);
+  PromiseCount count;
+  for (int trial = 0; trial < trials; ++trial) {
+    const int x = random() % volume.nx, y = random() % volume.ny, z = random() % volume.nz;
+    const int reach = map.clearSteps(x, y, z);
+    if (reach < 0) continue;
+    ++count.promises;
+    count.leaps += reach > 0;
+    count.longest = std::max(count.longest, reach);
+    EXPECT_FALSE(reaching.anyNear(x, y, z, reach > 0 ? reach + 1 : 0))
+        << "from " << x << "," << y << "," << z << " reach " << reach << " with " << workers << " workers";
+  }
+  return count;
 }
 
 // Whatever the map promises must hold: every cell within the promised reach is below low.
@@ -30,31 +85,59 @@ TEST(EmptySpaceMap, PromisesOnlyCellsBelowLow) {
   volume.at(20, 18, 22) = 149;         // just below low: counts as empty only with the one-unit reserve
   volume.box(0, 39, 0, 0, 0, 0, 900);  // along an edge of the volume
   volume.at(16, 24, 32) = 400;         // first sample of a brick on every axis
+  volume.at(39, 35, 43) = 300;         // the far corner
   const float low = 150.0f;
   for (const int workers : {1, 3, 8}) {
+    const PromiseCount count = checkPromises(volume, low, workers, 2000);
+    EXPECT_GT(count.promises, 1000);
+    EXPECT_GT(count.leaps, 200);
     const lumra::EmptySpaceMap map(volume.samples.data(), volume.nx, volume.ny, volume.nz, low, workers);
-    std::mt19937 random(5);
-    int promises = 0, leaps = 0;
-    for (int trial = 0; trial < 600; ++trial) {
-      const int x = random() % (volume.nx - 1), y = random() % (volume.ny - 1), z = random() % (volume.nz - 1);
-      const int reach = map.clearSteps(x, y, z);
-      if (reach < 0) continue;
-      ++promises;
-      leaps += reach > 0;
-      const int r = reach + 1;
-      for (int cz = std::max(0, z - r); cz <= std::min(volume.nz - 2, z + r); ++cz)
-        for (int cy = std::max(0, y - r); cy <= std::min(volume.ny - 2, y + r); ++cy)
-          for (int cx = std::max(0, x - r); cx <= std::min(volume.nx - 2, x + r); ++cx)
-            ASSERT_LT(cellMax(volume, cx, cy, cz), low) << "from " << x << "," << y << "," << z << " reach " << reach;
-    }
-    EXPECT_GT(promises, 300);
-    EXPECT_GT(leaps, 50);
     // Cells touching a sample at or above low are never promised.
     EXPECT_EQ(map.clearSteps(5, 30, 8), -1);
     EXPECT_EQ(map.clearSteps(4, 29, 7), -1);
     EXPECT_EQ(map.clearSteps(32, 2, 39), -1);
     EXPECT_EQ(map.clearSteps(15, 23, 31), -1);  // its cell starts in the bricks before
+    EXPECT_EQ(map.clearSteps(39, 35, 43), -1);  // a cell cut short at the far faces
+    EXPECT_EQ(map.clearSteps(38, 34, 42), -1);
   }
+}
+
+// Through wide air rays leap far, and the zone walked step by step in front of a surface stays a few samples
+// deep; the promises hold on volumes whose sides are no multiple of a brick.
+TEST(EmptySpaceMap, LeapsFarThroughAirAndCloseToSurfaces) {
+  struct Case {
+    const char* name;
+    int nx, ny, nz;
+    std::function<void(Volume&)> fill;
+  };
+  const Case cases[] = {
+      {"lone sample", 130, 97, 141, [](Volume& v) { v.at(70, 50, 75) = 1200; }},
+      {"plate on the far face", 131, 66, 99, [](Volume& v) { v.box(130, 130, 0, 65, 40, 60, 400); }},
+      {"two bodies", 121, 121, 121,
+       [](Volume& v) {
+         v.box(10, 30, 10, 30, 10, 30, 600);
+         v.box(90, 110, 95, 100, 20, 100, 200);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Volume volume(c.nx, c.ny, c.nz, -1000);
+    c.fill(volume);
+    for (const int workers : {2, 8}) {
+      const PromiseCount count = checkPromises(volume, 150.0f, workers, 1500);
+      EXPECT_GT(count.promises, 1000);
+      EXPECT_GE(count.longest, 60);
+    }
+  }
+  Volume volume(130, 97, 141, -1000);
+  volume.at(70, 50, 75) = 1200;
+  const lumra::EmptySpaceMap map(volume.samples.data(), volume.nx, volume.ny, volume.nz, 150.0f, 4);
+  EXPECT_GE(map.clearSteps(65, 50, 75), 0);  // four samples in front of the lone sample
+  EXPECT_GE(map.clearSteps(70, 50, 80), 0);
+  EXPECT_GE(map.clearSteps(60, 40, 75), 2);
+  EXPECT_GE(map.clearSteps(5, 5, 5), 60);
+  EXPECT_EQ(map.clearSteps(69, 49, 74), -1);
+  EXPECT_EQ(map.clearSteps(70, 50, 75), -1);
 }
 
 TEST(EmptySpaceMap, NoWorkersOrNothingBelowPromisesNothing) {
