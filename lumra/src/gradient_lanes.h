@@ -34,8 +34,8 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
   using lanes::Floats;
   const ptrdiff_t row = nx;
   const ptrdiff_t slice = static_cast<ptrdiff_t>(nx) * ny;
-  // Per lane: the block's 64 samples as floats, [z][y][x][lane], and the fractions of the middle position.
-  alignas(64) float block[4][4][4][kShadeLanes];
+  // Per lane: the block's sixteen rows of four samples, [z][y][lane], and the fractions of the middle position.
+  alignas(64) uint64_t block[4][4][kShadeLanes];
   alignas(64) float fraction[3][kShadeLanes];
   bool irregular[kShadeLanes];
   for (int lane = 0; lane < kShadeLanes; ++lane) {
@@ -63,10 +63,7 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
     // for an irregular lane (whose values are replaced below).
     const int16_t* base = volume + ix[0] + row * iy[0] + slice * iz[0];
     for (int bz = 0; bz < 4; ++bz)
-      for (int by = 0; by < 4; ++by) {
-        const int16_t* p = base + slice * bz + row * by;
-        for (int bx = 0; bx < 4; ++bx) block[bz][by][bx][lane] = p[bx];
-      }
+      for (int by = 0; by < 4; ++by) __builtin_memcpy(&block[bz][by][lane], base + slice * bz + row * by, 8);
   }
   // The shared partial blends of gatherNeighbourhood, lane by lane.
   Floats ax, ay, az;
@@ -79,10 +76,7 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
   for (int bz = 0; bz < 4; ++bz)
     for (int by = 0; by < 4; ++by) {
       Floats v0, v1, v2, v3;
-      lanes::load(v0, block[bz][by][0]);
-      lanes::load(v1, block[bz][by][1]);
-      lanes::load(v2, block[bz][by][2]);
-      lanes::load(v3, block[bz][by][3]);
+      lanes::unpackRows(block[bz][by], v0, v1, v2, v3);
       alongX[bz][by][0] = v0 * gx + v1 * ax;
       alongX[bz][by][1] = v1 * gx + v2 * ax;
       alongX[bz][by][2] = v2 * gx + v3 * ax;
