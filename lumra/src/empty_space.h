@@ -12,13 +12,15 @@ namespace lumra {
 
 class EmptySpaceMap {
  public:
-  // Fine bricks of 4^3 cells keep the zone a ray must walk in front of a surface short; the distance to the
-  // nearest brick that may reach low is held up to a small cap there. Beyond it, coarse bricks of 2^3 fine
-  // ones answer with a larger cap, for long leaps through air.
+  // Coarse bricks of 8^3 cells answer far from anything that may reach low, from a grid small enough to stay
+  // in cache; near it, fine bricks of 4^3 cells keep the zone a ray must walk step by step short. Each holds
+  // the distance to the nearest brick that may reach low, up to its cap.
   static constexpr int kShift = 2;
   static constexpr int kCoarseShift = kShift + 1;
-  static constexpr int kFineCap = 8;
   static constexpr int kCoarseCap = 32;
+  // Where the coarse distance is at most kNear, the fine one (at most 2 * kNear + 1 there) answers.
+  static constexpr int kNear = 2;
+  static constexpr int kFineCap = 2 * kNear + 2;
 
   // Builds the map with the given number of workers. Leaves the map empty (nothing is ever skipped)
   // when the scratch memory is not available.
@@ -29,14 +31,12 @@ class EmptySpaceMap {
   // most one sample per step on each axis (or leaves the volume there); n is returned.
   int clearSteps(int ix, int iy, int iz) const {
     if (!usable_) return -1;
+    const int far = coarse_.distance[coarse_.index(ix >> kCoarseShift, iy >> kCoarseShift, iz >> kCoarseShift)];
+    if (far > kNear) return reach<kCoarseShift>(far);
+    // A fine brick lies no nearer than 2 * far - 1 fine bricks, so its answer is never the shorter one.
     const int distance = fine_.distance[fine_.index(ix >> kShift, iy >> kShift, iz >> kShift)];
     if (distance == 0) return -1;
-    const int steps = reach<kShift>(distance);
-    if (distance < kFineCap) return steps;
-    // The fine distance is at least the cap; the coarse one may see further.
-    const int far = coarse_.distance[coarse_.index(ix >> kCoarseShift, iy >> kCoarseShift, iz >> kCoarseShift)];
-    const int farSteps = reach<kCoarseShift>(far);
-    return farSteps > steps ? farSteps : steps;
+    return reach<kShift>(distance);
   }
 
  private:
