@@ -318,23 +318,22 @@ void buildLightVolume(const LightSweepArguments& a) {
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
   const FiveLightSweep sweep(g, emptySpace, a.view);
   const size_t side = static_cast<size_t>(a.side);
-  for (int layerIndex = 0; layerIndex < kLightLayers; ++layerIndex) {
-    const float* previous = maps.previous.get();
-    float* next = maps.next.get();
-    float* out = lightVolume->layer(layerIndex);
-    // Each layer reads the whole previous layer, so the workers of one layer all finish before the next.
-    if (band > 0)
-      kestrave::fanOut(a.workers, [&](int worker) {
-        sweep.band(previous, next, out, layerIndex, worker * band, (worker + 1) * band,
-                   rowScratch.get() + worker * rowScratchSize, scratchRows,
+  // Each layer reads the whole previous layer, so the workers of one layer all finish before the next; the
+  // workers live for the whole sweep and wait between layers.
+  kestrave::fanOutRounds(
+      band > 0 ? a.workers : 0, kLightLayers,
+      [&](int worker, int layerIndex) {
+        sweep.band(maps.previous.get(), maps.next.get(), lightVolume->layer(layerIndex), layerIndex, worker * band,
+                   (worker + 1) * band, rowScratch.get() + worker * rowScratchSize, scratchRows,
                    sampleScratch.get() + worker * sampleScratchSize,
                    positionScratch.get() + worker * positionScratchSize);
+      },
+      [&](int layerIndex) {
+        // Rows no worker owns keep the full light they started with.
+        sweep.meanOfLights(maps.next.get(), lightVolume->layer(layerIndex), side * band * a.workers, side * side);
+        // Rows outside the bands are never written in either set, so exchanging the sets equals copying.
+        std::swap(maps.previous, maps.next);
       });
-    // Rows no worker owns keep the full light they started with.
-    sweep.meanOfLights(next, out, side * band * a.workers, side * side);
-    // Rows outside the bands are never written in either set, so exchanging the sets equals copying.
-    std::swap(maps.previous, maps.next);
-  }
   keepLightVolume(std::move(lightVolume));
 }
 
