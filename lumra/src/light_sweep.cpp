@@ -10,6 +10,7 @@
 #include "kestrave/worker_fan_out.h"
 #include "light_cubic.h"
 #include "light_volume.h"
+#include "vector_clones.h"
 #include "view_rotation.h"
 
 namespace lumra {
@@ -158,123 +159,29 @@ struct FiveLightSweep {
   const SweepGeometry& g;
   const EmptySpaceMap& below;  // where samples cannot reach low, the volume need not be read
   float lightX[5], lightY[5];
-  std::vector<SourcePosition> columnSource[5], rowSource[5];  // per light, per map column / row
-  std::vector<float> columnPosition;                          // u of each map column
+  // Per light, per map column: where its light comes from (index, fraction), in separate arrays so the
+  // column loops run on several columns at once.
+  std::vector<int> columnIndex[5];
+  std::vector<float> columnFraction[5];
+  std::vector<SourcePosition> rowSource[5];  // per light, per map row
+  std::vector<float> columnPosition;         // u of each map column
 
   FiveLightSweep(const SweepGeometry& geometry, const EmptySpaceMap& emptySpace, const float* view)
       : g(geometry), below(emptySpace), columnPosition(geometry.side) {
     for (int l = 0; l < 5; ++l) {
       lightX[l] = view[2 * l];
       lightY[l] = view[2 * l + 1];
-      columnSource[l].resize(g.side);
+      columnIndex[l].resize(g.side);
+      columnFraction[l].resize(g.side);
       rowSource[l].resize(g.side);
       for (int cell = 0; cell < g.side; ++cell) {
-        columnSource[l][cell] = sourceOf(cell, lightX[l], g.shift);
+        const SourcePosition column = sourceOf(cell, lightX[l], g.shift);
+        columnIndex[l][cell] = column.index;
+        columnFraction[l][cell] = column.fraction;
         rowSource[l][cell] = sourceOf(cell, lightY[l], g.shift);
       }
     }
     for (int column = 0; column < g.side; ++column) columnPosition[column] = g.columnPosition(column);
-  }
-
-  // Fills rows rowBegin .. rowEnd-1 of the five next maps and their mean into `out` (the light volume layer).
-  // rowScratch holds, for each light, up to scratchRows map rows of row results along x; sampleScratch two rows
-  // of five lights' sample elements; positionScratch three rows of positions.
-  void band(const float* previous, float* next, float* out, int layerIndex, int rowBegin, int rowEnd, float* rowScratch,
-            int scratchRows, ptrdiff_t* sampleScratch, float* positionScratch) const {
-    const int side = g.side, last = side - 1;
-    const size_t mapSize = static_cast<size_t>(side) * side;
-    const float depth = g.layerDepth(layerIndex);
-    // The previous rows this band reads, per light; each row result along x serves every cell that reads it.
-    int low[5], high[5];
-    bool shared[5];
-    for (int l = 0; l < 5; ++l) {
-      low[l] = side;
-      high[l] = -1;
-      for (int row = rowBegin; row < rowEnd; ++row) {
-        const int yi = rowSource[l][row].index;
-        if (0 < yi && yi < last) {
-          low[l] = std::min(low[l], yi - 1);
-          high[l] = std::max(high[l], std::min(yi + 2, last));
-        }
-      }
-      shared[l] = high[l] >= low[l] && high[l] - low[l] + 1 <= scratchRows;
-      if (!shared[l]) continue;
-      const float* map = previous + mapSize * l;
-      const SourcePosition* columns = columnSource[l].data();
-      for (int r = low[l]; r <= high[l]; ++r) {
-        const float* mapRow = map + static_cast<size_t>(side) * r;
-        float* results = rowScratch + static_cast<size_t>(side) * (scratchRows * l + r - low[l]);
-        for (int column = 0; column < side; ++column) {
-          const int xi = columns[column].index;
-          if (0 < xi && xi < last) results[column] = lightRowCubic(mapRow, side, xi, columns[column].fraction);
-        }
-      }
-    }
-    // The volume reads are scattered over a plane through the volume; the elements of the next row are
-    // found (and fetched) while the current row is worked on.
-    const size_t rowSamples = static_cast<size_t>(5) * side;
-    auto findSamples = [&](int row, ptrdiff_t* elements) {
-      const float v = g.rowPosition(row);
-      float* xs = positionScratch;
-      float* ys = xs + side;
-      float* zs = ys + side;
-      for (int l = 0; l < 5; ++l) {
-        const float lightU = 5.0f * lightX[l];
-        const float lightV = v + 5.0f * lightY[l];
-        // Positions first, in a loop the compiler can run on several columns at once.
-        for (int column = 0; column < side; ++column) {
-          const Point3 p = g.rotation.map(columnPosition[column] + lightU, lightV, depth, g.halfX, g.halfY, g.halfZ);
-          xs[column] = p.x;
-          ys[column] = p.y;
-          zs[column] = p.z;
-        }
-        for (int column = 0; column < side; ++column) {
-          const ptrdiff_t element = g.nearestElement(Point3{xs[column], ys[column], zs[column]}, &below);
-          elements[side * l + column] = element;
-          if (element >= 0) __builtin_prefetch(g.volume + element);
-        }
-      }
-    };
-    if (rowBegin < rowEnd) findSamples(rowBegin, sampleScratch);
-    for (int row = rowBegin; row < rowEnd; ++row) {
-      const ptrdiff_t* elements = sampleScratch + rowSamples * ((row - rowBegin) & 1);
-      if (row + 1 < rowEnd) findSamples(row + 1, sampleScratch + rowSamples * ((row + 1 - rowBegin) & 1));
-      for (int l = 0; l < 5; ++l) {
-        const float* map = previous + mapSize * l;
-        const SourcePosition* columns = columnSource[l].data();
-        const SourcePosition source = rowSource[l][row];
-        const bool rowInside = 0 < source.index && source.index < last;
-        const float* r0 = nullptr;
-        const float* r1 = nullptr;
-        const float* r2 = nullptr;
-        const float* r3 = nullptr;
-        if (rowInside && shared[l]) {
-          auto resultsOf = [&](int k) {
-            return rowScratch +
-                   static_cast<size_t>(side) * (scratchRows * l + std::min(source.index - 1 + k, last) - low[l]);
-          };
-          r0 = resultsOf(0);
-          r1 = resultsOf(1);
-          r2 = resultsOf(2);
-          r3 = resultsOf(3);
-        }
-        const ptrdiff_t* lightElements = elements + side * l;
-        float* cells = next + mapSize * l + static_cast<size_t>(side) * row;
-        for (int column = 0; column < side; ++column) {
-          float t = 1.0f;
-          const int xi = columns[column].index;
-          if (rowInside && 0 < xi && xi < last)
-            t = shared[l] ? lightColumnCubic(r0[column], r1[column], r2[column], r3[column], source.fraction)
-                          : lightcubic(map, side, xi, columns[column].fraction, source.index, source.fraction);
-          if (t > kDarkLimit && lightElements[column] >= 0) {
-            const float alpha = g.opacityOf(g.volume[lightElements[column]]);
-            if (alpha > 0.0f) t = (1.0f - alpha) * t;
-          }
-          cells[column] = t;
-        }
-      }
-    }
-    meanOfLights(next, out, static_cast<size_t>(side) * rowBegin, static_cast<size_t>(side) * rowEnd);
   }
 
   // lightavg5 over the cells first .. end-1.
@@ -287,6 +194,140 @@ struct FiveLightSweep {
     }
   }
 };
+
+// A worker's scratch for one band: for each light, up to `rows` map rows of row results along x; the
+// sample elements of two map rows of five lights; the positions (x, y, z) of one row of one light.
+struct BandScratch {
+  float* rowResults;
+  int rows;
+  ptrdiff_t* elements;
+  float* positions;
+};
+
+// Fills rows rowBegin .. rowEnd-1 of the five next maps and their mean into `out` (the light volume layer).
+// Compiled for each x86-64 level: the column loops take several columns at once, each column with the
+// same operations as on its own.
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
+void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, float* out, int layerIndex,
+               int rowBegin, int rowEnd, const BandScratch& scratch) {
+  const SweepGeometry& g = sweep.g;
+  const int side = g.side, last = side - 1;
+  const size_t mapSize = static_cast<size_t>(side) * side;
+  const float depth = g.layerDepth(layerIndex);
+  // The previous rows this band reads, per light; each row result along x serves every cell that reads it.
+  int low[5], high[5];
+  bool shared[5];
+  for (int l = 0; l < 5; ++l) {
+    low[l] = side;
+    high[l] = -1;
+    for (int row = rowBegin; row < rowEnd; ++row) {
+      const int yi = sweep.rowSource[l][row].index;
+      if (0 < yi && yi < last) {
+        low[l] = std::min(low[l], yi - 1);
+        high[l] = std::max(high[l], std::min(yi + 2, last));
+      }
+    }
+    shared[l] = high[l] >= low[l] && high[l] - low[l] + 1 <= scratch.rows;
+    if (!shared[l]) continue;
+    const float* map = previous + mapSize * l;
+    const int* columnIndex = sweep.columnIndex[l].data();
+    const float* columnFraction = sweep.columnFraction[l].data();
+    for (int r = low[l]; r <= high[l]; ++r) {
+      const float* mapRow = map + static_cast<size_t>(side) * r;
+      float* results = scratch.rowResults + static_cast<size_t>(side) * (scratch.rows * l + r - low[l]);
+      // Only columns whose source lies inside are ever read back; the others get the result at column 1
+      // (the map has at least three columns, as some source row lies inside) so the loop needs no branch.
+      for (int column = 0; column < side; ++column) {
+        const int xi = columnIndex[column];
+        const int at = 0 < xi && xi < last ? xi : 1;
+        results[column] = lightRowCubic(mapRow, side, at, columnFraction[column]);
+      }
+    }
+  }
+  // The volume reads are scattered over a plane through the volume; the elements of the next row are
+  // found (and fetched) while the current row is worked on.
+  const size_t rowSamples = static_cast<size_t>(5) * side;
+  const float nx = static_cast<float>(g.nx), ny = static_cast<float>(g.ny), nz = static_cast<float>(g.nz);
+  const size_t strideY = static_cast<size_t>(g.nx), strideZ = strideY * static_cast<size_t>(g.ny);
+  auto findSamples = [&](int row, ptrdiff_t* elements) {
+    const float v = g.rowPosition(row);
+    float* xs = scratch.positions;
+    float* ys = xs + side;
+    float* zs = ys + side;
+    for (int l = 0; l < 5; ++l) {
+      const float lightU = 5.0f * sweep.lightX[l];
+      const float lightV = v + 5.0f * sweep.lightY[l];
+      for (int column = 0; column < side; ++column) {
+        const Point3 p =
+            g.rotation.map(sweep.columnPosition[column] + lightU, lightV, depth, g.halfX, g.halfY, g.halfZ);
+        xs[column] = p.x;
+        ys[column] = p.y;
+        zs[column] = p.z;
+      }
+      // The nearest sample (rounded half up by truncation) strictly inside every face, and not in a region
+      // the empty-space map shows to lie below low; -1 otherwise. Positions outside are looked up at
+      // sample (1, 1, 1) and then dropped, so the loop needs no branch.
+      ptrdiff_t* lightElements = elements + side * l;
+      for (int column = 0; column < side; ++column) {
+        const float rx = xs[column] + 0.5f, ry = ys[column] + 0.5f, rz = zs[column] + 0.5f;
+        const bool inside = rx >= 1.0f && rx < nx && ry >= 1.0f && ry < ny && rz >= 1.0f && rz < nz;
+        const int x = static_cast<int>(inside ? rx : 1.0f);
+        const int y = static_cast<int>(inside ? ry : 1.0f);
+        const int z = static_cast<int>(inside ? rz : 1.0f);
+        const bool reaches = sweep.below.clearSteps(x, y, z) < 0;
+        lightElements[column] =
+            inside && reaches ? static_cast<ptrdiff_t>(x + strideY * y + strideZ * z) : ptrdiff_t(-1);
+      }
+      for (int column = 0; column < side; ++column)
+        if (lightElements[column] >= 0) __builtin_prefetch(g.volume + lightElements[column]);
+    }
+  };
+  if (rowBegin < rowEnd) findSamples(rowBegin, scratch.elements);
+  for (int row = rowBegin; row < rowEnd; ++row) {
+    const ptrdiff_t* elements = scratch.elements + rowSamples * ((row - rowBegin) & 1);
+    if (row + 1 < rowEnd) findSamples(row + 1, scratch.elements + rowSamples * ((row + 1 - rowBegin) & 1));
+    for (int l = 0; l < 5; ++l) {
+      const int* columnIndex = sweep.columnIndex[l].data();
+      const SourcePosition source = sweep.rowSource[l][row];
+      const bool rowInside = 0 < source.index && source.index < last;
+      float* cells = next + mapSize * l + static_cast<size_t>(side) * row;
+      // Light from the previous layer: 1 where the source lies off the inner cells.
+      if (!rowInside) {
+        for (int column = 0; column < side; ++column) cells[column] = 1.0f;
+      } else if (shared[l]) {
+        auto resultsOf = [&](int k) {
+          return scratch.rowResults +
+                 static_cast<size_t>(side) * (scratch.rows * l + std::min(source.index - 1 + k, last) - low[l]);
+        };
+        const float* r0 = resultsOf(0);
+        const float* r1 = resultsOf(1);
+        const float* r2 = resultsOf(2);
+        const float* r3 = resultsOf(3);
+        for (int column = 0; column < side; ++column) {
+          const int xi = columnIndex[column];
+          const float t = lightColumnCubic(r0[column], r1[column], r2[column], r3[column], source.fraction);
+          cells[column] = 0 < xi && xi < last ? t : 1.0f;
+        }
+      } else {
+        const float* map = previous + mapSize * l;
+        const float* columnFraction = sweep.columnFraction[l].data();
+        for (int column = 0; column < side; ++column)
+          cells[column] =
+              lightcubic(map, side, columnIndex[column], columnFraction[column], source.index, source.fraction);
+      }
+      // What the volume absorbs where light is left. Cells that read nothing look at the first sample and
+      // keep their light.
+      const ptrdiff_t* lightElements = elements + side * l;
+      for (int column = 0; column < side; ++column) {
+        const float t = cells[column];
+        const bool lit = t > kDarkLimit && lightElements[column] >= 0;
+        const float alpha = g.opacityOf(g.volume[lit ? lightElements[column] : 0]);
+        cells[column] = lit && alpha > 0.0f ? (1.0f - alpha) * t : t;
+      }
+    }
+  }
+  sweep.meanOfLights(next, out, static_cast<size_t>(side) * rowBegin, static_cast<size_t>(side) * rowEnd);
+}
 
 }  // namespace
 
@@ -323,10 +364,11 @@ void buildLightVolume(const LightSweepArguments& a) {
   kestrave::fanOutRounds(
       band > 0 ? a.workers : 0, kLightLayers,
       [&](int worker, int layerIndex) {
-        sweep.band(maps.previous.get(), maps.next.get(), lightVolume->layer(layerIndex), layerIndex, worker * band,
-                   (worker + 1) * band, rowScratch.get() + worker * rowScratchSize, scratchRows,
-                   sampleScratch.get() + worker * sampleScratchSize,
-                   positionScratch.get() + worker * positionScratchSize);
+        const BandScratch scratch{rowScratch.get() + worker * rowScratchSize, scratchRows,
+                                  sampleScratch.get() + worker * sampleScratchSize,
+                                  positionScratch.get() + worker * positionScratchSize};
+        sweepBand(sweep, maps.previous.get(), maps.next.get(), lightVolume->layer(layerIndex), layerIndex,
+                  worker * band, (worker + 1) * band, scratch);
       },
       [&](int layerIndex) {
         // Rows no worker owns keep the full light they started with.
