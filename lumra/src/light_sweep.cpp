@@ -196,12 +196,12 @@ struct FiveLightSweep {
 };
 
 // A worker's scratch for one band: for each light, up to `rows` map rows of row results along x; the
-// sample elements of two map rows of five lights; the positions (x, y, z) of one row of one light.
+// sample elements of two map rows of five lights; the nearest samples (x, y, z) of one row of one light.
 struct BandScratch {
   float* rowResults;
   int rows;
   ptrdiff_t* elements;
-  float* positions;
+  int* samples;
 };
 
 // Fills rows rowBegin .. rowEnd-1 of the five next maps and their mean into `out` (the light volume layer).
@@ -251,35 +251,36 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
   const size_t strideY = static_cast<size_t>(g.nx), strideZ = strideY * static_cast<size_t>(g.ny);
   auto findSamples = [&](int row, ptrdiff_t* elements) {
     const float v = g.rowPosition(row);
-    float* xs = scratch.positions;
-    float* ys = xs + side;
-    float* zs = ys + side;
+    int* sampleX = scratch.samples;
+    int* sampleY = sampleX + side;
+    int* sampleZ = sampleY + side;
     for (int l = 0; l < 5; ++l) {
       const float lightU = 5.0f * sweep.lightX[l];
       const float lightV = v + 5.0f * sweep.lightY[l];
+      // The nearest sample (rounded half up by truncation) strictly inside every face, or -1. Positions
+      // outside are rounded as if at sample (1, 1, 1) and then dropped, so the loop needs no branch.
+      ptrdiff_t* lightElements = elements + side * l;
       for (int column = 0; column < side; ++column) {
         const Point3 p =
             g.rotation.map(sweep.columnPosition[column] + lightU, lightV, depth, g.halfX, g.halfY, g.halfZ);
-        xs[column] = p.x;
-        ys[column] = p.y;
-        zs[column] = p.z;
-      }
-      // The nearest sample (rounded half up by truncation) strictly inside every face, and not in a region
-      // the empty-space map shows to lie below low; -1 otherwise. Positions outside are looked up at
-      // sample (1, 1, 1) and then dropped, so the loop needs no branch.
-      ptrdiff_t* lightElements = elements + side * l;
-      for (int column = 0; column < side; ++column) {
-        const float rx = xs[column] + 0.5f, ry = ys[column] + 0.5f, rz = zs[column] + 0.5f;
-        const bool inside = rx >= 1.0f && rx < nx && ry >= 1.0f && ry < ny && rz >= 1.0f && rz < nz;
+        const float rx = p.x + 0.5f, ry = p.y + 0.5f, rz = p.z + 0.5f;
+        const bool inside = (rx >= 1.0f) & (rx < nx) & (ry >= 1.0f) & (ry < ny) & (rz >= 1.0f) & (rz < nz);
         const int x = static_cast<int>(inside ? rx : 1.0f);
         const int y = static_cast<int>(inside ? ry : 1.0f);
         const int z = static_cast<int>(inside ? rz : 1.0f);
-        const bool reaches = sweep.below.clearSteps(x, y, z) < 0;
-        lightElements[column] =
-            inside && reaches ? static_cast<ptrdiff_t>(x + strideY * y + strideZ * z) : ptrdiff_t(-1);
+        sampleX[column] = x;
+        sampleY[column] = y;
+        sampleZ[column] = z;
+        lightElements[column] = inside ? static_cast<ptrdiff_t>(x + strideY * y + strideZ * z) : ptrdiff_t(-1);
       }
-      for (int column = 0; column < side; ++column)
-        if (lightElements[column] >= 0) __builtin_prefetch(g.volume + lightElements[column]);
+      // Samples the empty-space map shows to lie below low absorb nothing: not read at all.
+      for (int column = 0; column < side; ++column) {
+        if (lightElements[column] < 0) continue;
+        if (sweep.below.clearSteps(sampleX[column], sampleY[column], sampleZ[column]) >= 0)
+          lightElements[column] = -1;
+        else
+          __builtin_prefetch(g.volume + lightElements[column]);
+      }
     }
   };
   if (rowBegin < rowEnd) findSamples(rowBegin, scratch.elements);
@@ -345,13 +346,13 @@ void buildLightVolume(const LightSweepArguments& a) {
   const size_t sampleScratchSize = static_cast<size_t>(2) * 5 * a.side;
   std::unique_ptr<float[]> rowScratch;
   std::unique_ptr<ptrdiff_t[]> sampleScratch;
-  std::unique_ptr<float[]> positionScratch;
-  const size_t positionScratchSize = static_cast<size_t>(3) * a.side;
+  std::unique_ptr<int[]> nearestScratch;
+  const size_t nearestScratchSize = static_cast<size_t>(3) * a.side;
   if (band > 0) {
     rowScratch.reset(new (std::nothrow) float[a.workers * rowScratchSize]);
     sampleScratch.reset(new (std::nothrow) ptrdiff_t[a.workers * sampleScratchSize]);
-    positionScratch.reset(new (std::nothrow) float[a.workers * positionScratchSize]);
-    if (!rowScratch || !sampleScratch || !positionScratch) return;
+    nearestScratch.reset(new (std::nothrow) int[a.workers * nearestScratchSize]);
+    if (!rowScratch || !sampleScratch || !nearestScratch) return;
   }
 
   const SweepGeometry g(a.volume, a.nx, a.ny, a.nz, a.low, a.high, a.a1, a.a2, a.a3, a.side, a.view[100], a.view[101],
@@ -366,7 +367,7 @@ void buildLightVolume(const LightSweepArguments& a) {
       [&](int worker, int layerIndex) {
         const BandScratch scratch{rowScratch.get() + worker * rowScratchSize, scratchRows,
                                   sampleScratch.get() + worker * sampleScratchSize,
-                                  positionScratch.get() + worker * positionScratchSize};
+                                  nearestScratch.get() + worker * nearestScratchSize};
         sweepBand(sweep, maps.previous.get(), maps.next.get(), lightVolume->layer(layerIndex), layerIndex,
                   worker * band, (worker + 1) * band, scratch);
       },
