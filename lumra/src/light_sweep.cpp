@@ -195,12 +195,14 @@ struct FiveLightSweep {
   }
 };
 
-// A worker's scratch for one band: for each light, up to `rows` map rows of row results along x; the
-// sample elements of two map rows of five lights; the nearest samples (x, y, z) of one row of one light.
+// A worker's scratch for one band: for each light, up to `rows` map rows of row results along x; for two
+// map rows of five lights, the samples to read (volume element and map column); the nearest samples
+// (x, y, z) of one row of one light.
 struct BandScratch {
   float* rowResults;
   int rows;
   ptrdiff_t* elements;
+  int* columns;
   int* samples;
 };
 
@@ -249,7 +251,11 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
   const size_t rowSamples = static_cast<size_t>(5) * side;
   const float nx = static_cast<float>(g.nx), ny = static_cast<float>(g.ny), nz = static_cast<float>(g.nz);
   const size_t strideY = static_cast<size_t>(g.nx), strideZ = strideY * static_cast<size_t>(g.ny);
-  auto findSamples = [&](int row, ptrdiff_t* elements) {
+  // Per row parity and light: how many samples of the row are read.
+  int readCount[2][5];
+  auto findSamples = [&](int row, int parity) {
+    ptrdiff_t* elements = scratch.elements + rowSamples * parity;
+    int* readColumns = scratch.columns + rowSamples * parity;
     const float v = g.rowPosition(row);
     int* sampleX = scratch.samples;
     int* sampleY = sampleX + side;
@@ -260,6 +266,7 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
       // The nearest sample (rounded half up by truncation) strictly inside every face, or -1. Positions
       // outside are rounded as if at sample (1, 1, 1) and then dropped, so the loop needs no branch.
       ptrdiff_t* lightElements = elements + side * l;
+      int* lightColumns = readColumns + side * l;
       for (int column = 0; column < side; ++column) {
         const Point3 p =
             g.rotation.map(sweep.columnPosition[column] + lightU, lightV, depth, g.halfX, g.halfY, g.halfZ);
@@ -273,20 +280,25 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
         sampleZ[column] = z;
         lightElements[column] = inside ? static_cast<ptrdiff_t>(x + strideY * y + strideZ * z) : ptrdiff_t(-1);
       }
-      // Samples the empty-space map shows to lie below low absorb nothing: not read at all.
+      // Samples the empty-space map shows to lie below low absorb nothing and are not read; the others
+      // are listed in order of column (the list overwrites the elements already passed).
+      int count = 0;
       for (int column = 0; column < side; ++column) {
-        if (lightElements[column] < 0) continue;
-        if (sweep.below.clearSteps(sampleX[column], sampleY[column], sampleZ[column]) >= 0)
-          lightElements[column] = -1;
-        else
-          __builtin_prefetch(g.volume + lightElements[column]);
+        const ptrdiff_t element = lightElements[column];
+        if (element < 0) continue;
+        const bool read = sweep.below.clearSteps(sampleX[column], sampleY[column], sampleZ[column]) < 0;
+        __builtin_prefetch(g.volume + (read ? element : 0));
+        lightElements[count] = element;
+        lightColumns[count] = column;
+        count += read;
       }
+      readCount[parity][l] = count;
     }
   };
-  if (rowBegin < rowEnd) findSamples(rowBegin, scratch.elements);
+  if (rowBegin < rowEnd) findSamples(rowBegin, 0);
   for (int row = rowBegin; row < rowEnd; ++row) {
-    const ptrdiff_t* elements = scratch.elements + rowSamples * ((row - rowBegin) & 1);
-    if (row + 1 < rowEnd) findSamples(row + 1, scratch.elements + rowSamples * ((row + 1 - rowBegin) & 1));
+    const int parity = (row - rowBegin) & 1;
+    if (row + 1 < rowEnd) findSamples(row + 1, parity ^ 1);
     for (int l = 0; l < 5; ++l) {
       const int* columnIndex = sweep.columnIndex[l].data();
       const SourcePosition source = sweep.rowSource[l][row];
@@ -316,14 +328,14 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
           cells[column] =
               lightcubic(map, side, columnIndex[column], columnFraction[column], source.index, source.fraction);
       }
-      // What the volume absorbs where light is left. Cells that read nothing look at the first sample and
-      // keep their light.
-      const ptrdiff_t* lightElements = elements + side * l;
-      for (int column = 0; column < side; ++column) {
-        const float t = cells[column];
-        const bool lit = t > kDarkLimit && lightElements[column] >= 0;
-        const float alpha = g.opacityOf(g.volume[lit ? lightElements[column] : 0]);
-        cells[column] = lit && alpha > 0.0f ? (1.0f - alpha) * t : t;
+      // What the volume absorbs where light is left.
+      const ptrdiff_t* lightElements = scratch.elements + rowSamples * parity + side * l;
+      const int* lightColumns = scratch.columns + rowSamples * parity + side * l;
+      for (int k = 0; k < readCount[parity][l]; ++k) {
+        float& t = cells[lightColumns[k]];
+        if (!(t > kDarkLimit)) continue;
+        const float alpha = g.opacityOf(g.volume[lightElements[k]]);
+        if (alpha > 0.0f) t = (1.0f - alpha) * t;
       }
     }
   }
@@ -346,13 +358,15 @@ void buildLightVolume(const LightSweepArguments& a) {
   const size_t sampleScratchSize = static_cast<size_t>(2) * 5 * a.side;
   std::unique_ptr<float[]> rowScratch;
   std::unique_ptr<ptrdiff_t[]> sampleScratch;
+  std::unique_ptr<int[]> columnScratch;
   std::unique_ptr<int[]> nearestScratch;
   const size_t nearestScratchSize = static_cast<size_t>(3) * a.side;
   if (band > 0) {
     rowScratch.reset(new (std::nothrow) float[a.workers * rowScratchSize]);
     sampleScratch.reset(new (std::nothrow) ptrdiff_t[a.workers * sampleScratchSize]);
+    columnScratch.reset(new (std::nothrow) int[a.workers * sampleScratchSize]);
     nearestScratch.reset(new (std::nothrow) int[a.workers * nearestScratchSize]);
-    if (!rowScratch || !sampleScratch || !nearestScratch) return;
+    if (!rowScratch || !sampleScratch || !columnScratch || !nearestScratch) return;
   }
 
   const SweepGeometry g(a.volume, a.nx, a.ny, a.nz, a.low, a.high, a.a1, a.a2, a.a3, a.side, a.view[100], a.view[101],
@@ -367,6 +381,7 @@ void buildLightVolume(const LightSweepArguments& a) {
       [&](int worker, int layerIndex) {
         const BandScratch scratch{rowScratch.get() + worker * rowScratchSize, scratchRows,
                                   sampleScratch.get() + worker * sampleScratchSize,
+                                  columnScratch.get() + worker * sampleScratchSize,
                                   nearestScratch.get() + worker * nearestScratchSize};
         sweepBand(sweep, maps.previous.get(), maps.next.get(), lightVolume->layer(layerIndex), layerIndex,
                   worker * band, (worker + 1) * band, scratch);
