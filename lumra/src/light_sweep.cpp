@@ -165,6 +165,11 @@ struct FiveLightSweep {
   std::vector<float> columnFraction[5];
   std::vector<SourcePosition> rowSource[5];  // per light, per map row
   std::vector<float> columnPosition;         // u of each map column
+  // Per light: the columns [nearBegin, nearEnd) whose source index lies at column + nearOffset or one
+  // beyond (nearStep 0 or 1), far enough inside that the five map values from column + nearOffset - 1 on
+  // exist; their row results come from plain consecutive reads.
+  int nearBegin[5], nearEnd[5], nearOffset[5];
+  std::vector<int> nearStep[5];
 
   FiveLightSweep(const SweepGeometry& geometry, const EmptySpaceMap& emptySpace, const float* view)
       : g(geometry), below(emptySpace), columnPosition(geometry.side) {
@@ -182,6 +187,32 @@ struct FiveLightSweep {
       }
     }
     for (int column = 0; column < g.side; ++column) columnPosition[column] = g.columnPosition(column);
+    for (int l = 0; l < 5; ++l) findNearColumns(l);
+  }
+
+  void findNearColumns(int l) {
+    const int last = g.side - 1;
+    const std::vector<int>& index = columnIndex[l];
+    // The source index never falls as the column grows, so the columns whose four values lie inside the
+    // map form one run.
+    int begin = 0;
+    while (begin < g.side && !(1 <= index[begin] && index[begin] + 2 <= last)) ++begin;
+    int end = begin;
+    int lowest = begin < g.side ? index[begin] - begin : 0, highest = lowest;
+    while (end < g.side && 1 <= index[end] && index[end] + 2 <= last) {
+      lowest = std::min(lowest, index[end] - end);
+      highest = std::max(highest, index[end] - end);
+      ++end;
+    }
+    // The five values read lie at column + lowest - 1 .. column + lowest + 3.
+    while (begin < end && begin + lowest - 1 < 0) ++begin;
+    while (end > begin && end - 1 + lowest + 3 > last) --end;
+    if (highest - lowest > 1) end = begin;  // not expected; every column then takes its own reads
+    nearBegin[l] = begin;
+    nearEnd[l] = end;
+    nearOffset[l] = lowest;
+    nearStep[l].assign(g.side, 0);
+    for (int column = begin; column < end; ++column) nearStep[l][column] = index[column] - column - lowest;
   }
 
   // lightavg5 over the cells first .. end-1.
@@ -237,12 +268,24 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
     for (int r = low[l]; r <= high[l]; ++r) {
       const float* mapRow = map + static_cast<size_t>(side) * r;
       float* results = scratch.rowResults + static_cast<size_t>(side) * (scratch.rows * l + r - low[l]);
-      // Only columns whose source lies inside are ever read back; the others get the result at column 1
-      // (the map has at least three columns, as some source row lies inside) so the loop needs no branch.
-      for (int column = 0; column < side; ++column) {
+      // Only columns whose source lies inside are ever read back.
+      const int nearBegin = sweep.nearBegin[l], nearEnd = sweep.nearEnd[l];
+      for (int column = 0; column < nearBegin; ++column) {
         const int xi = columnIndex[column];
-        const int at = 0 < xi && xi < last ? xi : 1;
-        results[column] = lightRowCubic(mapRow, side, at, columnFraction[column]);
+        if (0 < xi && xi < last) results[column] = lightRowCubic(mapRow, side, xi, columnFraction[column]);
+      }
+      const int nearFirst = sweep.nearOffset[l] - 1;
+      const int* nearStep = sweep.nearStep[l].data();
+      for (int column = nearBegin; column < nearEnd; ++column) {
+        const float* values = mapRow + (column + nearFirst);
+        const bool beyond = nearStep[column] != 0;
+        const float v0 = values[0], v1 = values[1], v2 = values[2], v3 = values[3], v4 = values[4];
+        results[column] = limitToUnit(catmullRom(beyond ? v1 : v0, beyond ? v2 : v1, beyond ? v3 : v2,
+                                                 beyond ? v4 : v3, columnFraction[column]));
+      }
+      for (int column = nearEnd; column < side; ++column) {
+        const int xi = columnIndex[column];
+        if (0 < xi && xi < last) results[column] = lightRowCubic(mapRow, side, xi, columnFraction[column]);
       }
     }
   }
