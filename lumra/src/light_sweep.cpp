@@ -405,7 +405,8 @@ void buildLightVolume(const LightSweepArguments& a) {
   std::unique_ptr<int[]> nearestScratch;
   const size_t nearestScratchSize = static_cast<size_t>(3) * a.side;
   if (band > 0) {
-    rowScratch.reset(new (std::nothrow) float[a.workers * rowScratchSize]);
+    // Zeroed: the column loops compute every column and keep only those whose source lies inside.
+    rowScratch.reset(new (std::nothrow) float[a.workers * rowScratchSize]());
     sampleScratch.reset(new (std::nothrow) ptrdiff_t[a.workers * sampleScratchSize]);
     columnScratch.reset(new (std::nothrow) int[a.workers * sampleScratchSize]);
     nearestScratch.reset(new (std::nothrow) int[a.workers * nearestScratchSize]);
