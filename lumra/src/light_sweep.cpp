@@ -10,6 +10,7 @@
 #include "kestrave/worker_fan_out.h"
 #include "light_cubic.h"
 #include "light_volume.h"
+#include "vector_clones.h"
 #include "view_rotation.h"
 
 namespace lumra {
@@ -158,123 +159,60 @@ struct FiveLightSweep {
   const SweepGeometry& g;
   const EmptySpaceMap& below;  // where samples cannot reach low, the volume need not be read
   float lightX[5], lightY[5];
-  std::vector<SourcePosition> columnSource[5], rowSource[5];  // per light, per map column / row
-  std::vector<float> columnPosition;                          // u of each map column
+  // Per light, per map column: where its light comes from (index, fraction), in separate arrays so the
+  // column loops run on several columns at once.
+  std::vector<int> columnIndex[5];
+  std::vector<float> columnFraction[5];
+  std::vector<SourcePosition> rowSource[5];  // per light, per map row
+  std::vector<float> columnPosition;         // u of each map column
+  // Per light: the columns [nearBegin, nearEnd) whose source index lies at column + nearOffset or one
+  // beyond (nearStep 0 or 1), far enough inside that the five map values from column + nearOffset - 1 on
+  // exist; their row results come from plain consecutive reads.
+  int nearBegin[5], nearEnd[5], nearOffset[5];
+  std::vector<int> nearStep[5];
 
   FiveLightSweep(const SweepGeometry& geometry, const EmptySpaceMap& emptySpace, const float* view)
       : g(geometry), below(emptySpace), columnPosition(geometry.side) {
     for (int l = 0; l < 5; ++l) {
       lightX[l] = view[2 * l];
       lightY[l] = view[2 * l + 1];
-      columnSource[l].resize(g.side);
+      columnIndex[l].resize(g.side);
+      columnFraction[l].resize(g.side);
       rowSource[l].resize(g.side);
       for (int cell = 0; cell < g.side; ++cell) {
-        columnSource[l][cell] = sourceOf(cell, lightX[l], g.shift);
+        const SourcePosition column = sourceOf(cell, lightX[l], g.shift);
+        columnIndex[l][cell] = column.index;
+        columnFraction[l][cell] = column.fraction;
         rowSource[l][cell] = sourceOf(cell, lightY[l], g.shift);
       }
     }
     for (int column = 0; column < g.side; ++column) columnPosition[column] = g.columnPosition(column);
+    for (int l = 0; l < 5; ++l) findNearColumns(l);
   }
 
-  // Fills rows rowBegin .. rowEnd-1 of the five next maps and their mean into `out` (the light volume layer).
-  // rowScratch holds, for each light, up to scratchRows map rows of row results along x; sampleScratch two rows
-  // of five lights' sample elements; positionScratch three rows of positions.
-  void band(const float* previous, float* next, float* out, int layerIndex, int rowBegin, int rowEnd, float* rowScratch,
-            int scratchRows, ptrdiff_t* sampleScratch, float* positionScratch) const {
-    const int side = g.side, last = side - 1;
-    const size_t mapSize = static_cast<size_t>(side) * side;
-    const float depth = g.layerDepth(layerIndex);
-    // The previous rows this band reads, per light; each row result along x serves every cell that reads it.
-    int low[5], high[5];
-    bool shared[5];
-    for (int l = 0; l < 5; ++l) {
-      low[l] = side;
-      high[l] = -1;
-      for (int row = rowBegin; row < rowEnd; ++row) {
-        const int yi = rowSource[l][row].index;
-        if (0 < yi && yi < last) {
-          low[l] = std::min(low[l], yi - 1);
-          high[l] = std::max(high[l], std::min(yi + 2, last));
-        }
-      }
-      shared[l] = high[l] >= low[l] && high[l] - low[l] + 1 <= scratchRows;
-      if (!shared[l]) continue;
-      const float* map = previous + mapSize * l;
-      const SourcePosition* columns = columnSource[l].data();
-      for (int r = low[l]; r <= high[l]; ++r) {
-        const float* mapRow = map + static_cast<size_t>(side) * r;
-        float* results = rowScratch + static_cast<size_t>(side) * (scratchRows * l + r - low[l]);
-        for (int column = 0; column < side; ++column) {
-          const int xi = columns[column].index;
-          if (0 < xi && xi < last) results[column] = lightRowCubic(mapRow, side, xi, columns[column].fraction);
-        }
-      }
+  void findNearColumns(int l) {
+    const int last = g.side - 1;
+    const std::vector<int>& index = columnIndex[l];
+    // The source index never falls as the column grows, so the columns whose four values lie inside the
+    // map form one run.
+    int begin = 0;
+    while (begin < g.side && !(1 <= index[begin] && index[begin] + 2 <= last)) ++begin;
+    int end = begin;
+    int lowest = begin < g.side ? index[begin] - begin : 0, highest = lowest;
+    while (end < g.side && 1 <= index[end] && index[end] + 2 <= last) {
+      lowest = std::min(lowest, index[end] - end);
+      highest = std::max(highest, index[end] - end);
+      ++end;
     }
-    // The volume reads are scattered over a plane through the volume; the elements of the next row are
-    // found (and fetched) while the current row is worked on.
-    const size_t rowSamples = static_cast<size_t>(5) * side;
-    auto findSamples = [&](int row, ptrdiff_t* elements) {
-      const float v = g.rowPosition(row);
-      float* xs = positionScratch;
-      float* ys = xs + side;
-      float* zs = ys + side;
-      for (int l = 0; l < 5; ++l) {
-        const float lightU = 5.0f * lightX[l];
-        const float lightV = v + 5.0f * lightY[l];
-        // Positions first, in a loop the compiler can run on several columns at once.
-        for (int column = 0; column < side; ++column) {
-          const Point3 p = g.rotation.map(columnPosition[column] + lightU, lightV, depth, g.halfX, g.halfY, g.halfZ);
-          xs[column] = p.x;
-          ys[column] = p.y;
-          zs[column] = p.z;
-        }
-        for (int column = 0; column < side; ++column) {
-          const ptrdiff_t element = g.nearestElement(Point3{xs[column], ys[column], zs[column]}, &below);
-          elements[side * l + column] = element;
-          if (element >= 0) __builtin_prefetch(g.volume + element);
-        }
-      }
-    };
-    if (rowBegin < rowEnd) findSamples(rowBegin, sampleScratch);
-    for (int row = rowBegin; row < rowEnd; ++row) {
-      const ptrdiff_t* elements = sampleScratch + rowSamples * ((row - rowBegin) & 1);
-      if (row + 1 < rowEnd) findSamples(row + 1, sampleScratch + rowSamples * ((row + 1 - rowBegin) & 1));
-      for (int l = 0; l < 5; ++l) {
-        const float* map = previous + mapSize * l;
-        const SourcePosition* columns = columnSource[l].data();
-        const SourcePosition source = rowSource[l][row];
-        const bool rowInside = 0 < source.index && source.index < last;
-        const float* r0 = nullptr;
-        const float* r1 = nullptr;
-        const float* r2 = nullptr;
-        const float* r3 = nullptr;
-        if (rowInside && shared[l]) {
-          auto resultsOf = [&](int k) {
-            return rowScratch +
-                   static_cast<size_t>(side) * (scratchRows * l + std::min(source.index - 1 + k, last) - low[l]);
-          };
-          r0 = resultsOf(0);
-          r1 = resultsOf(1);
-          r2 = resultsOf(2);
-          r3 = resultsOf(3);
-        }
-        const ptrdiff_t* lightElements = elements + side * l;
-        float* cells = next + mapSize * l + static_cast<size_t>(side) * row;
-        for (int column = 0; column < side; ++column) {
-          float t = 1.0f;
-          const int xi = columns[column].index;
-          if (rowInside && 0 < xi && xi < last)
-            t = shared[l] ? lightColumnCubic(r0[column], r1[column], r2[column], r3[column], source.fraction)
-                          : lightcubic(map, side, xi, columns[column].fraction, source.index, source.fraction);
-          if (t > kDarkLimit && lightElements[column] >= 0) {
-            const float alpha = g.opacityOf(g.volume[lightElements[column]]);
-            if (alpha > 0.0f) t = (1.0f - alpha) * t;
-          }
-          cells[column] = t;
-        }
-      }
-    }
-    meanOfLights(next, out, static_cast<size_t>(side) * rowBegin, static_cast<size_t>(side) * rowEnd);
+    // The five values read lie at column + lowest - 1 .. column + lowest + 3.
+    while (begin < end && begin + lowest - 1 < 0) ++begin;
+    while (end > begin && end - 1 + lowest + 3 > last) --end;
+    if (highest - lowest > 1) end = begin;  // not expected; every column then takes its own reads
+    nearBegin[l] = begin;
+    nearEnd[l] = end;
+    nearOffset[l] = lowest;
+    nearStep[l].assign(g.side, 0);
+    for (int column = begin; column < end; ++column) nearStep[l][column] = index[column] - column - lowest;
   }
 
   // lightavg5 over the cells first .. end-1.
@@ -287,6 +225,165 @@ struct FiveLightSweep {
     }
   }
 };
+
+// A worker's scratch for one band: for each light, up to `rows` map rows of row results along x; for two
+// map rows of five lights, the samples to read (volume element and map column); the nearest samples
+// (x, y, z) of one row of one light.
+struct BandScratch {
+  float* rowResults;
+  int rows;
+  ptrdiff_t* elements;
+  int* columns;
+  int* samples;
+};
+
+// Fills rows rowBegin .. rowEnd-1 of the five next maps and their mean into `out` (the light volume layer).
+// Compiled for each x86-64 level: the column loops take several columns at once, each column with the
+// same operations as on its own.
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
+void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, float* out, int layerIndex,
+               int rowBegin, int rowEnd, const BandScratch& scratch) {
+  const SweepGeometry& g = sweep.g;
+  const int side = g.side, last = side - 1;
+  const size_t mapSize = static_cast<size_t>(side) * side;
+  const float depth = g.layerDepth(layerIndex);
+  // The previous rows this band reads, per light; each row result along x serves every cell that reads it.
+  int low[5], high[5];
+  bool shared[5];
+  for (int l = 0; l < 5; ++l) {
+    low[l] = side;
+    high[l] = -1;
+    for (int row = rowBegin; row < rowEnd; ++row) {
+      const int yi = sweep.rowSource[l][row].index;
+      if (0 < yi && yi < last) {
+        low[l] = std::min(low[l], yi - 1);
+        high[l] = std::max(high[l], std::min(yi + 2, last));
+      }
+    }
+    shared[l] = high[l] >= low[l] && high[l] - low[l] + 1 <= scratch.rows;
+    if (!shared[l]) continue;
+    const float* map = previous + mapSize * l;
+    const int* columnIndex = sweep.columnIndex[l].data();
+    const float* columnFraction = sweep.columnFraction[l].data();
+    for (int r = low[l]; r <= high[l]; ++r) {
+      const float* mapRow = map + static_cast<size_t>(side) * r;
+      float* results = scratch.rowResults + static_cast<size_t>(side) * (scratch.rows * l + r - low[l]);
+      // Only columns whose source lies inside are ever read back.
+      const int nearBegin = sweep.nearBegin[l], nearEnd = sweep.nearEnd[l];
+      for (int column = 0; column < nearBegin; ++column) {
+        const int xi = columnIndex[column];
+        if (0 < xi && xi < last) results[column] = lightRowCubic(mapRow, side, xi, columnFraction[column]);
+      }
+      const int nearFirst = sweep.nearOffset[l] - 1;
+      const int* nearStep = sweep.nearStep[l].data();
+      for (int column = nearBegin; column < nearEnd; ++column) {
+        const float* values = mapRow + (column + nearFirst);
+        const bool beyond = nearStep[column] != 0;
+        const float v0 = values[0], v1 = values[1], v2 = values[2], v3 = values[3], v4 = values[4];
+        results[column] = limitToUnit(catmullRom(beyond ? v1 : v0, beyond ? v2 : v1, beyond ? v3 : v2,
+                                                 beyond ? v4 : v3, columnFraction[column]));
+      }
+      for (int column = nearEnd; column < side; ++column) {
+        const int xi = columnIndex[column];
+        if (0 < xi && xi < last) results[column] = lightRowCubic(mapRow, side, xi, columnFraction[column]);
+      }
+    }
+  }
+  // The volume reads are scattered over a plane through the volume; the elements of the next row are
+  // found (and fetched) while the current row is worked on.
+  const size_t rowSamples = static_cast<size_t>(5) * side;
+  const float nx = static_cast<float>(g.nx), ny = static_cast<float>(g.ny), nz = static_cast<float>(g.nz);
+  const size_t strideY = static_cast<size_t>(g.nx), strideZ = strideY * static_cast<size_t>(g.ny);
+  // Per row parity and light: how many samples of the row are read.
+  int readCount[2][5];
+  auto findSamples = [&](int row, int parity) {
+    ptrdiff_t* elements = scratch.elements + rowSamples * parity;
+    int* readColumns = scratch.columns + rowSamples * parity;
+    const float v = g.rowPosition(row);
+    int* sampleX = scratch.samples;
+    int* sampleY = sampleX + side;
+    int* sampleZ = sampleY + side;
+    for (int l = 0; l < 5; ++l) {
+      const float lightU = 5.0f * sweep.lightX[l];
+      const float lightV = v + 5.0f * sweep.lightY[l];
+      // The nearest sample (rounded half up by truncation) strictly inside every face, or -1. Positions
+      // outside are rounded as if at sample (1, 1, 1) and then dropped, so the loop needs no branch.
+      ptrdiff_t* lightElements = elements + side * l;
+      int* lightColumns = readColumns + side * l;
+      for (int column = 0; column < side; ++column) {
+        const Point3 p =
+            g.rotation.map(sweep.columnPosition[column] + lightU, lightV, depth, g.halfX, g.halfY, g.halfZ);
+        const float rx = p.x + 0.5f, ry = p.y + 0.5f, rz = p.z + 0.5f;
+        const bool inside = (rx >= 1.0f) & (rx < nx) & (ry >= 1.0f) & (ry < ny) & (rz >= 1.0f) & (rz < nz);
+        const int x = static_cast<int>(inside ? rx : 1.0f);
+        const int y = static_cast<int>(inside ? ry : 1.0f);
+        const int z = static_cast<int>(inside ? rz : 1.0f);
+        sampleX[column] = x;
+        sampleY[column] = y;
+        sampleZ[column] = z;
+        lightElements[column] = inside ? static_cast<ptrdiff_t>(x + strideY * y + strideZ * z) : ptrdiff_t(-1);
+      }
+      // Samples the empty-space map shows to lie below low absorb nothing and are not read; the others
+      // are listed in order of column (the list overwrites the elements already passed).
+      int count = 0;
+      for (int column = 0; column < side; ++column) {
+        const ptrdiff_t element = lightElements[column];
+        if (element < 0) continue;
+        const bool read = sweep.below.clearSteps(sampleX[column], sampleY[column], sampleZ[column]) < 0;
+        __builtin_prefetch(g.volume + (read ? element : 0));
+        lightElements[count] = element;
+        lightColumns[count] = column;
+        count += read;
+      }
+      readCount[parity][l] = count;
+    }
+  };
+  if (rowBegin < rowEnd) findSamples(rowBegin, 0);
+  for (int row = rowBegin; row < rowEnd; ++row) {
+    const int parity = (row - rowBegin) & 1;
+    if (row + 1 < rowEnd) findSamples(row + 1, parity ^ 1);
+    for (int l = 0; l < 5; ++l) {
+      const int* columnIndex = sweep.columnIndex[l].data();
+      const SourcePosition source = sweep.rowSource[l][row];
+      const bool rowInside = 0 < source.index && source.index < last;
+      float* cells = next + mapSize * l + static_cast<size_t>(side) * row;
+      // Light from the previous layer: 1 where the source lies off the inner cells.
+      if (!rowInside) {
+        for (int column = 0; column < side; ++column) cells[column] = 1.0f;
+      } else if (shared[l]) {
+        auto resultsOf = [&](int k) {
+          return scratch.rowResults +
+                 static_cast<size_t>(side) * (scratch.rows * l + std::min(source.index - 1 + k, last) - low[l]);
+        };
+        const float* r0 = resultsOf(0);
+        const float* r1 = resultsOf(1);
+        const float* r2 = resultsOf(2);
+        const float* r3 = resultsOf(3);
+        for (int column = 0; column < side; ++column) {
+          const int xi = columnIndex[column];
+          const float t = lightColumnCubic(r0[column], r1[column], r2[column], r3[column], source.fraction);
+          cells[column] = 0 < xi && xi < last ? t : 1.0f;
+        }
+      } else {
+        const float* map = previous + mapSize * l;
+        const float* columnFraction = sweep.columnFraction[l].data();
+        for (int column = 0; column < side; ++column)
+          cells[column] =
+              lightcubic(map, side, columnIndex[column], columnFraction[column], source.index, source.fraction);
+      }
+      // What the volume absorbs where light is left.
+      const ptrdiff_t* lightElements = scratch.elements + rowSamples * parity + side * l;
+      const int* lightColumns = scratch.columns + rowSamples * parity + side * l;
+      for (int k = 0; k < readCount[parity][l]; ++k) {
+        float& t = cells[lightColumns[k]];
+        if (!(t > kDarkLimit)) continue;
+        const float alpha = g.opacityOf(g.volume[lightElements[k]]);
+        if (alpha > 0.0f) t = (1.0f - alpha) * t;
+      }
+    }
+  }
+  sweep.meanOfLights(next, out, static_cast<size_t>(side) * rowBegin, static_cast<size_t>(side) * rowEnd);
+}
 
 }  // namespace
 
@@ -304,13 +401,16 @@ void buildLightVolume(const LightSweepArguments& a) {
   const size_t sampleScratchSize = static_cast<size_t>(2) * 5 * a.side;
   std::unique_ptr<float[]> rowScratch;
   std::unique_ptr<ptrdiff_t[]> sampleScratch;
-  std::unique_ptr<float[]> positionScratch;
-  const size_t positionScratchSize = static_cast<size_t>(3) * a.side;
+  std::unique_ptr<int[]> columnScratch;
+  std::unique_ptr<int[]> nearestScratch;
+  const size_t nearestScratchSize = static_cast<size_t>(3) * a.side;
   if (band > 0) {
-    rowScratch.reset(new (std::nothrow) float[a.workers * rowScratchSize]);
+    // Zeroed: the column loops compute every column and keep only those whose source lies inside.
+    rowScratch.reset(new (std::nothrow) float[a.workers * rowScratchSize]());
     sampleScratch.reset(new (std::nothrow) ptrdiff_t[a.workers * sampleScratchSize]);
-    positionScratch.reset(new (std::nothrow) float[a.workers * positionScratchSize]);
-    if (!rowScratch || !sampleScratch || !positionScratch) return;
+    columnScratch.reset(new (std::nothrow) int[a.workers * sampleScratchSize]);
+    nearestScratch.reset(new (std::nothrow) int[a.workers * nearestScratchSize]);
+    if (!rowScratch || !sampleScratch || !columnScratch || !nearestScratch) return;
   }
 
   const SweepGeometry g(a.volume, a.nx, a.ny, a.nz, a.low, a.high, a.a1, a.a2, a.a3, a.side, a.view[100], a.view[101],
@@ -318,23 +418,24 @@ void buildLightVolume(const LightSweepArguments& a) {
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
   const FiveLightSweep sweep(g, emptySpace, a.view);
   const size_t side = static_cast<size_t>(a.side);
-  for (int layerIndex = 0; layerIndex < kLightLayers; ++layerIndex) {
-    const float* previous = maps.previous.get();
-    float* next = maps.next.get();
-    float* out = lightVolume->layer(layerIndex);
-    // Each layer reads the whole previous layer, so the workers of one layer all finish before the next.
-    if (band > 0)
-      kestrave::fanOut(a.workers, [&](int worker) {
-        sweep.band(previous, next, out, layerIndex, worker * band, (worker + 1) * band,
-                   rowScratch.get() + worker * rowScratchSize, scratchRows,
-                   sampleScratch.get() + worker * sampleScratchSize,
-                   positionScratch.get() + worker * positionScratchSize);
+  // Each layer reads the whole previous layer, so the workers of one layer all finish before the next; the
+  // workers live for the whole sweep and wait between layers.
+  kestrave::fanOutRounds(
+      band > 0 ? a.workers : 0, kLightLayers,
+      [&](int worker, int layerIndex) {
+        const BandScratch scratch{rowScratch.get() + worker * rowScratchSize, scratchRows,
+                                  sampleScratch.get() + worker * sampleScratchSize,
+                                  columnScratch.get() + worker * sampleScratchSize,
+                                  nearestScratch.get() + worker * nearestScratchSize};
+        sweepBand(sweep, maps.previous.get(), maps.next.get(), lightVolume->layer(layerIndex), layerIndex,
+                  worker * band, (worker + 1) * band, scratch);
+      },
+      [&](int layerIndex) {
+        // Rows no worker owns keep the full light they started with.
+        sweep.meanOfLights(maps.next.get(), lightVolume->layer(layerIndex), side * band * a.workers, side * side);
+        // Rows outside the bands are never written in either set, so exchanging the sets equals copying.
+        std::swap(maps.previous, maps.next);
       });
-    // Rows no worker owns keep the full light they started with.
-    sweep.meanOfLights(next, out, side * band * a.workers, side * side);
-    // Rows outside the bands are never written in either set, so exchanging the sets equals copying.
-    std::swap(maps.previous, maps.next);
-  }
   keepLightVolume(std::move(lightVolume));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // One fan-out primitive for every multi-threaded export of the libraries.
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -36,6 +38,83 @@ void fanOut(int workerCount, const Work& work, const ThreadStarter& startThread 
   }
   for (int part = started; part < workerCount; ++part) work(part);
   for (std::thread& worker : workers) worker.join();
+}
+
+// Runs roundCount rounds of the same workerCount parts: in round r, work(part, r) for every part, and once all
+// of them have finished, between(r) on the calling thread; round r + 1 starts only after that. The workers
+// are started once per call (in order of part) and wait between rounds, which costs far less than starting
+// threads for every round; all of them are joined (in order) before the call returns. workerCount <= 0 runs
+// no part, only the between steps. As in fanOut, a part whose worker cannot be started runs on the calling
+// thread in every round, after the started workers have been released into the round.
+template <typename Work, typename Between, typename ThreadStarter = StandardThreadStarter>
+void fanOutRounds(int workerCount, int roundCount, const Work& work, const Between& between,
+                  const ThreadStarter& startThread = ThreadStarter()) {
+  if (roundCount <= 0) return;
+  if (workerCount < 0) workerCount = 0;
+  // More workers than cores: waiting blocks on the condition variables instead of spinning.
+  std::mutex mutex;
+  std::condition_variable roundStarted, roundFinished;
+  int currentRound = -1;  // the round the workers may run; guarded by mutex
+  int busy = 0;           // started workers still inside currentRound
+  bool finished = false;  // no further rounds
+
+  auto workerLoop = [&](int part) {
+    for (int seen = -1;;) {
+      int round;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        roundStarted.wait(lock, [&] { return finished || currentRound != seen; });
+        if (currentRound == seen) return;  // finished, and this worker has run every round
+        round = currentRound;
+      }
+      work(part, round);
+      seen = round;
+      std::lock_guard<std::mutex> lock(mutex);
+      if (--busy == 0) roundFinished.notify_one();
+    }
+  };
+
+  // Ends the workers and joins them however the calling thread leaves, so no thread outlives the call.
+  struct Workers {
+    std::mutex& mutex;
+    std::condition_variable& roundStarted;
+    bool& finished;
+    std::vector<std::thread> threads;
+    ~Workers() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+      }
+      roundStarted.notify_all();
+      for (std::thread& thread : threads) thread.join();
+    }
+  } workers{mutex, roundStarted, finished, {}};
+
+  int started = 0;
+  try {
+    workers.threads.reserve(static_cast<size_t>(workerCount));
+    for (; started < workerCount; ++started) {
+      const int part = started;
+      workers.threads.push_back(startThread([&workerLoop, part] { workerLoop(part); }));
+    }
+  } catch (...) {
+    // Fall through: the parts not started run on the calling thread.
+  }
+
+  for (int round = 0; round < roundCount; ++round) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      currentRound = round;
+      busy = started;
+    }
+    roundStarted.notify_all();
+    for (int part = started; part < workerCount; ++part) work(part, round);
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      roundFinished.wait(lock, [&] { return busy == 0; });
+    }
+    between(round);
+  }
 }
 
 }  // namespace kestrave
