@@ -85,32 +85,11 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
   for (int bz = 0; bz < 4; ++bz)
     for (int dy = 0; dy < 3; ++dy)
       for (int dx = 0; dx < 3; ++dx) alongY[bz][dy][dx] = alongX[bz][dy][dx] * gy + alongX[bz][dy + 1][dx] * ay;
-  // Face sums in the order dz, dy, dx of viewNormal.
-  const Floats zero = Floats{};
-  Floats sxMinus = zero, sxPlus = zero, syMinus = zero, syPlus = zero, szMinus = zero, szPlus = zero;
+  Floats t[3][3][3];
   for (int dz = 0; dz < 3; ++dz)
     for (int dy = 0; dy < 3; ++dy)
-      for (int dx = 0; dx < 3; ++dx) {
-        const Floats value = alongY[dz][dy][dx] * gz + alongY[dz + 1][dy][dx] * az;
-        if (dx == 0) sxMinus += value;
-        if (dx == 2) sxPlus += value;
-        if (dy == 0) syMinus += value;
-        if (dy == 2) syPlus += value;
-        if (dz == 0) szMinus += value;
-        if (dz == 2) szPlus += value;
-      }
-  const float ninth = 1.0f / 9.0f;
-  const Floats gradientX = (sxMinus - sxPlus) * ninth;
-  const Floats gradientY = (syPlus - syMinus) * ninth;
-  const Floats gradientZ = (szMinus - szPlus) * ninth;
-  const ViewRotation& r = rotation;
-  const Floats a = gradientZ * r.c3 - gradientX * r.s3;
-  const Floats b = gradientZ * r.s3 + gradientX * r.c3;
-  normal.nv = a * r.c2 - gradientY * r.s2;
-  const Floats d = a * r.s2 + gradientY * r.c2;
-  normal.nh = d * r.s1 + b * r.c1;
-  normal.nd = d * r.c1 - b * r.s1;
-  normal.q = normal.nh * normal.nh + normal.nv * normal.nv + normal.nd * normal.nd;
+      for (int dx = 0; dx < 3; ++dx) t[dz][dy][dx] = alongY[dz][dy][dx] * gz + alongY[dz + 1][dy][dx] * az;
+  normalOfNeighbourhood(t, rotation, normal.nh, normal.nv, normal.nd, normal.q);
   for (int lane = 0; lane < count; ++lane) {
     if (!irregular[lane]) continue;
     float t[3][3][3];

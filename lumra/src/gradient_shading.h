@@ -93,14 +93,17 @@ inline void gatherNeighbourhood(const int16_t* volume, int32_t nx, int32_t ny, f
       for (int dx = 0; dx < 3; ++dx) t[dz][dy][dx] = alongY[dz][dy][dx] * gz + alongY[dz + 1][dy][dx] * az;
 }
 
-// Central-difference gradient over the 3x3 faces of the neighbourhood, turned into view space.
-// Each face sum is accumulated in the order dz, dy, dx of the neighbourhood.
-inline ViewNormal viewNormal(const float t[3][3][3], const ViewRotation& rotation) {
-  float sxMinus = 0.0f, sxPlus = 0.0f, syMinus = 0.0f, syPlus = 0.0f, szMinus = 0.0f, szPlus = 0.0f;
+// Central-difference gradient over the 3x3 faces of the neighbourhood, turned into view space: (nh, nv, nd)
+// and its squared length q. Each face sum is accumulated in the order dz, dy, dx of the neighbourhood.
+// Value is float, or a vector of floats holding one neighbourhood per lane.
+template <typename Value>
+inline void normalOfNeighbourhood(const Value (&t)[3][3][3], const ViewRotation& rotation, Value& nh, Value& nv,
+                                  Value& nd, Value& q) {
+  Value sxMinus{}, sxPlus{}, syMinus{}, syPlus{}, szMinus{}, szPlus{};
   for (int dz = 0; dz < 3; ++dz)
     for (int dy = 0; dy < 3; ++dy)
       for (int dx = 0; dx < 3; ++dx) {
-        const float value = t[dz][dy][dx];
+        const Value value = t[dz][dy][dx];
         if (dx == 0) sxMinus += value;
         if (dx == 2) sxPlus += value;
         if (dy == 0) syMinus += value;
@@ -110,17 +113,23 @@ inline ViewNormal viewNormal(const float t[3][3][3], const ViewRotation& rotatio
       }
   const float ninth = 1.0f / 9.0f;
   // The y difference runs the other way round than x and z.
-  const float gx = (sxMinus - sxPlus) * ninth;
-  const float gy = (syPlus - syMinus) * ninth;
-  const float gz = (szMinus - szPlus) * ninth;
+  const Value gx = (sxMinus - sxPlus) * ninth;
+  const Value gy = (syPlus - syMinus) * ninth;
+  const Value gz = (szMinus - szPlus) * ninth;
   const ViewRotation& r = rotation;
-  const float a = gz * r.c3 - gx * r.s3;
-  const float b = gz * r.s3 + gx * r.c3;
-  const float nv = a * r.c2 - gy * r.s2;
-  const float d = a * r.s2 + gy * r.c2;
-  const float nh = d * r.s1 + b * r.c1;
-  const float nd = d * r.c1 - b * r.s1;
-  return {nh, nv, nd, nh * nh + nv * nv + nd * nd};
+  const Value a = gz * r.c3 - gx * r.s3;
+  const Value b = gz * r.s3 + gx * r.c3;
+  nv = a * r.c2 - gy * r.s2;
+  const Value d = a * r.s2 + gy * r.c2;
+  nh = d * r.s1 + b * r.c1;
+  nd = d * r.c1 - b * r.s1;
+  q = nh * nh + nv * nv + nd * nd;
+}
+
+inline ViewNormal viewNormal(const float (&t)[3][3][3], const ViewRotation& rotation) {
+  ViewNormal n;
+  normalOfNeighbourhood(t, rotation, n.nh, n.nv, n.nd, n.q);
+  return n;
 }
 
 // |cos| of the angle between the normal and a light direction.
