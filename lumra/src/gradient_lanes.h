@@ -41,27 +41,14 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
   for (int lane = 0; lane < kShadeLanes; ++lane) {
     const int source = lane < count ? lane : 0;
     const float x = xs[source], y = ys[source], z = zs[source];
-    int ix[3], iy[3], iz[3];
-    float fx[3], fy[3], fz[3];
-    for (int d = 0; d < 3; ++d) {
-      const float offset = static_cast<float>(d - 1);
-      const float px = x + offset, py = y + offset, pz = z + offset;
-      ix[d] = static_cast<int>(px);
-      iy[d] = static_cast<int>(py);
-      iz[d] = static_cast<int>(pz);
-      fx[d] = px - static_cast<float>(ix[d]);
-      fy[d] = py - static_cast<float>(iy[d]);
-      fz[d] = pz - static_cast<float>(iz[d]);
-    }
-    irregular[lane] = !(ix[0] + 1 == ix[1] && ix[1] + 1 == ix[2] && iy[0] + 1 == iy[1] && iy[1] + 1 == iy[2] &&
-                        iz[0] + 1 == iz[1] && iz[1] + 1 == iz[2] && fx[0] == fx[1] && fx[1] == fx[2] &&
-                        fy[0] == fy[1] && fy[1] == fy[2] && fz[0] == fz[1] && fz[1] == fz[2]);
-    fraction[0][lane] = fx[1];
-    fraction[1][lane] = fy[1];
-    fraction[2][lane] = fz[1];
+    const NeighbourhoodCells cells(x, y, z);
+    irregular[lane] = !cells.oneBlock();
+    fraction[0][lane] = cells.fx[1];
+    fraction[1][lane] = cells.fy[1];
+    fraction[2][lane] = cells.fz[1];
     // x - 1 is exact for positions of at least 1, so the block starting there lies inside the volume even
     // for an irregular lane (whose values are replaced below).
-    const int16_t* base = volume + ix[0] + row * iy[0] + slice * iz[0];
+    const int16_t* base = volume + cells.ix[0] + row * cells.iy[0] + slice * cells.iz[0];
     for (int bz = 0; bz < 4; ++bz)
       for (int by = 0; by < 4; ++by) __builtin_memcpy(&block[bz][by][lane], base + slice * bz + row * by, 8);
   }

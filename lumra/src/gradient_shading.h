@@ -37,27 +37,40 @@ struct SurfaceLight {
 // Surfaces weaker than this squared gradient are not shaded.
 constexpr float kNoSurfaceLimit = 0.001f;
 
+// Per axis the three positions p - 1, p, p + 1 of a neighbourhood as float sums, so that rounding near a
+// power of two is the same as when each value is interpolated on its own: integer parts and fractions.
+struct NeighbourhoodCells {
+  int ix[3], iy[3], iz[3];
+  float fx[3], fy[3], fz[3];
+
+  NeighbourhoodCells(float x, float y, float z) {
+    for (int d = 0; d < 3; ++d) {
+      const float offset = static_cast<float>(d - 1);
+      const float px = x + offset, py = y + offset, pz = z + offset;
+      ix[d] = static_cast<int>(px);
+      iy[d] = static_cast<int>(py);
+      iz[d] = static_cast<int>(pz);
+      fx[d] = px - static_cast<float>(ix[d]);
+      fy[d] = py - static_cast<float>(iy[d]);
+      fz[d] = pz - static_cast<float>(iz[d]);
+    }
+  }
+  // True when the three positions share one 4x4x4 block with equal fractions (the common case).
+  bool oneBlock() const {
+    return ix[0] + 1 == ix[1] && ix[1] + 1 == ix[2] && iy[0] + 1 == iy[1] && iy[1] + 1 == iy[2] &&
+           iz[0] + 1 == iz[1] && iz[1] + 1 == iz[2] && fx[0] == fx[1] && fx[1] == fx[2] && fy[0] == fy[1] &&
+           fy[1] == fy[2] && fz[0] == fz[1] && fz[1] == fz[2];
+  }
+};
+
 // The 27 interpolated values t[dz+1][dy+1][dx+1] = trilin16(x + dx, y + dy, z + dz), dx, dy, dz in {-1, 0, 1}.
 // Caller keeps every sample position at least one step inside the volume.
 inline void gatherNeighbourhood(const int16_t* volume, int32_t nx, int32_t ny, float x, float y, float z,
                                 float t[3][3][3]) {
-  // Per axis the three positions p - 1, p, p + 1 as float sums, so that rounding near a power of two
-  // is the same as when each value is interpolated on its own.
-  int ix[3], iy[3], iz[3];
-  float fx[3], fy[3], fz[3];
-  for (int d = 0; d < 3; ++d) {
-    const float offset = static_cast<float>(d - 1);
-    const float px = x + offset, py = y + offset, pz = z + offset;
-    ix[d] = static_cast<int>(px);
-    iy[d] = static_cast<int>(py);
-    iz[d] = static_cast<int>(pz);
-    fx[d] = px - static_cast<float>(ix[d]);
-    fy[d] = py - static_cast<float>(iy[d]);
-    fz[d] = pz - static_cast<float>(iz[d]);
-  }
-  const bool regular = ix[0] + 1 == ix[1] && ix[1] + 1 == ix[2] && iy[0] + 1 == iy[1] && iy[1] + 1 == iy[2] &&
-                       iz[0] + 1 == iz[1] && iz[1] + 1 == iz[2] && fx[0] == fx[1] && fx[1] == fx[2] && fy[0] == fy[1] &&
-                       fy[1] == fy[2] && fz[0] == fz[1] && fz[1] == fz[2];
+  const NeighbourhoodCells cells(x, y, z);
+  const int *ix = cells.ix, *iy = cells.iy, *iz = cells.iz;
+  const float *fx = cells.fx, *fy = cells.fy, *fz = cells.fz;
+  const bool regular = cells.oneBlock();
   const ptrdiff_t row = nx;
   const ptrdiff_t slice = static_cast<ptrdiff_t>(nx) * ny;
   if (!regular) {
