@@ -34,29 +34,41 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
   using lanes::Floats;
   const ptrdiff_t row = nx;
   const ptrdiff_t slice = static_cast<ptrdiff_t>(nx) * ny;
-  // Per lane: the block's sixteen rows of four samples, [z][y][lane], and the fractions of the middle position.
-  alignas(64) uint64_t block[4][4][kShadeLanes];
-  alignas(64) float fraction[3][kShadeLanes];
-  bool irregular[kShadeLanes];
+  // Spare lanes repeat the first position.
+  alignas(32) float positions[3][kShadeLanes];
   for (int lane = 0; lane < kShadeLanes; ++lane) {
     const int source = lane < count ? lane : 0;
-    const float x = xs[source], y = ys[source], z = zs[source];
-    const NeighbourhoodCells cells(x, y, z);
-    irregular[lane] = !cells.oneBlock();
-    fraction[0][lane] = cells.fx[1];
-    fraction[1][lane] = cells.fy[1];
-    fraction[2][lane] = cells.fz[1];
-    // x - 1 is exact for positions of at least 1, so the block starting there lies inside the volume even
-    // for an irregular lane (whose values are replaced below).
-    const int16_t* base = volume + cells.ix[0] + row * cells.iy[0] + slice * cells.iz[0];
+    positions[0][lane] = xs[source];
+    positions[1][lane] = ys[source];
+    positions[2][lane] = zs[source];
+  }
+  // NeighbourhoodCells, lane by lane: integer parts and fractions of p - 1, p, p + 1 on each axis.
+  Floats axis[3];
+  lanes::Ints whole[3][3];
+  Floats fraction[3][3];
+  for (int a = 0; a < 3; ++a) {
+    lanes::load(axis[a], positions[a]);
+    for (int d = 0; d < 3; ++d) {
+      const Floats p = axis[a] + static_cast<float>(d - 1);
+      whole[a][d] = __builtin_convertvector(p, lanes::Ints);
+      fraction[a][d] = p - __builtin_convertvector(whole[a][d], Floats);
+    }
+  }
+  lanes::Ints oneBlock = (whole[0][0] == whole[0][0]);
+  for (int a = 0; a < 3; ++a)
+    oneBlock &= (whole[a][0] + 1 == whole[a][1]) & (whole[a][1] + 1 == whole[a][2]) &
+                (fraction[a][0] == fraction[a][1]) & (fraction[a][1] == fraction[a][2]);
+  // Per lane: the block's sixteen rows of four samples, [z][y][lane]. x - 1 is exact for positions of at least
+  // 1, so the block starting there lies inside the volume even for an irregular lane (whose values are replaced
+  // below).
+  alignas(64) uint64_t block[4][4][kShadeLanes];
+  for (int lane = 0; lane < kShadeLanes; ++lane) {
+    const int16_t* base = volume + whole[0][0][lane] + row * whole[1][0][lane] + slice * whole[2][0][lane];
     for (int bz = 0; bz < 4; ++bz)
       for (int by = 0; by < 4; ++by) __builtin_memcpy(&block[bz][by][lane], base + slice * bz + row * by, 8);
   }
   // The shared partial blends of gatherNeighbourhood, lane by lane.
-  Floats ax, ay, az;
-  lanes::load(ax, fraction[0]);
-  lanes::load(ay, fraction[1]);
-  lanes::load(az, fraction[2]);
+  const Floats ax = fraction[0][1], ay = fraction[1][1], az = fraction[2][1];
   const Floats one = Floats{} + 1.0f;
   const Floats gx = one - ax, gy = one - ay, gz = one - az;
   Floats alongX[4][4][3];
@@ -78,7 +90,7 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
       for (int dx = 0; dx < 3; ++dx) t[dz][dy][dx] = alongY[dz][dy][dx] * gz + alongY[dz + 1][dy][dx] * az;
   normalOfNeighbourhood(t, rotation, normal.nh, normal.nv, normal.nd, normal.q);
   for (int lane = 0; lane < count; ++lane) {
-    if (!irregular[lane]) continue;
+    if (oneBlock[lane]) continue;
     float t[3][3][3];
     gatherNeighbourhood(volume, nx, ny, xs[lane], ys[lane], zs[lane], t);
     const ViewNormal n = viewNormal(t, rotation);
