@@ -18,6 +18,18 @@ void foldRows(int16_t* __restrict maxima, const int16_t* r0, const int16_t* r1, 
     maxima[x] = std::max(std::max(std::max(maxima[x], r0[x]), std::max(r1[x], r2[x])), std::max(r3[x], r4[x]));
 }
 
+// The same for a slice on the border of two brick layers, read once for both: `fresh` (the next layer's
+// maxima, not yet touched) takes the five rows' maxima alone.
+LUMRA_VECTOR_CLONES
+void foldRowsTwice(int16_t* __restrict maxima, int16_t* __restrict fresh, const int16_t* r0, const int16_t* r1,
+                   const int16_t* r2, const int16_t* r3, const int16_t* r4, int count) {
+  for (int x = 0; x < count; ++x) {
+    const int16_t rows = std::max(std::max(std::max(r0[x], r1[x]), std::max(r2[x], r3[x])), r4[x]);
+    maxima[x] = std::max(maxima[x], rows);
+    fresh[x] = rows;
+  }
+}
+
 // One row of 4-sample bricks: a brick may reach low when the largest of its samples 4b .. 4b + 4 (the cells
 // with corner in the brick reach one sample into the next) is at least `reaching`. `maxima` holds INT16_MIN
 // past its end, as far as the last brick reads. Marks 0 for such a brick, `far` for the others and for the
@@ -157,13 +169,22 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
         foldRows(maxima + maximaStride * by, row(y, z), row(y + 1, z), row(y + 2, z), row(y + 3, z), row(y + 4, z), nx);
       }
     };
+    auto foldSliceTwice = [&](int z) {
+      for (int by = 0; by < fine.bricksY; ++by) {
+        const int y = by << kShift;
+        foldRowsTwice(current + maximaStride * by, next + maximaStride * by, row(y, z), row(y + 1, z), row(y + 2, z),
+                      row(y + 3, z), row(y + 4, z), nx);
+      }
+    };
     std::fill(current, current + maximaSize, INT16_MIN);
+    std::fill(next, next + maximaSize, INT16_MIN);
     for (int bz = firstLayer; bz < endLayer; ++bz) {
-      std::fill(next, next + maximaSize, INT16_MIN);
       const int zFirst = bz << kShift, zBorder = std::min(nz - 1, (bz + 1) << kShift);
       for (int z = zFirst + (bz > firstLayer); z < zBorder; ++z) foldSlice(z, current);
-      foldSlice(zBorder, current);
-      if (zBorder == (bz + 1) << kShift && bz + 1 < endLayer) foldSlice(zBorder, next);
+      if (zBorder == (bz + 1) << kShift && bz + 1 < endLayer)
+        foldSliceTwice(zBorder);  // leaves next's padding (INT16_MIN from the start) as it is
+      else
+        foldSlice(zBorder, current);
       for (int by = 0; by < fine.bricksY; ++by)
         markBricks(current + maximaStride * by, fine.bricksX, kFineCap - 1, reaching, kFineCap, window,
                    &fine.distance[fine.index(0, by, bz)]);
@@ -187,7 +208,6 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
     for (int cz = firstLayer >> 1; cz < (endLayer + 1) >> 1; ++cz)
       planeDistance(&coarse.distance[coarse.index(0, 0, cz)], plane, coarse.rowStride, coarse.bricksY, kCoarseCap);
   });
-  // Along z, across the workers' layers.
   depthDistance(fine.distance, storage + depthAt, fine.plane(), fine.bricksZ, kFineCap);
   depthDistance(coarse.distance, storage + depthAt, coarse.plane(), coarse.bricksZ, kCoarseCap);
   fine_ = fine;
