@@ -220,17 +220,18 @@ TEST(EmptySpaceMap, AnswersEqualTheStraightforwardForm) {
   };
   const Case cases[] = {{"sides no multiple of a brick", 45, 38, 53, 150.0f},
                         {"sides of whole coarse bricks", 32, 40, 48, 150.0f},
-                        {"thin slab", 67, 9, 5, -500.5f}};
+                        {"thin slab", 67, 9, 5, -500.5f},
+                        // At the ends of the sample range: nothing reaches, everything reaches.
+                        {"threshold above every sample", 40, 33, 21, 32768.5f},
+                        {"threshold at the lowest sample", 40, 33, 21, -32767.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Volume volume(c.nx, c.ny, c.nz, -1000);
     std::mt19937 random(11);
-    const int16_t values[] = {149,
-                              150,
-                              151,
-                              1200,
-                              static_cast<int16_t>(std::ceil(c.low - 1.0f)),
-                              static_cast<int16_t>(std::ceil(c.low - 1.0f) - 1)};
+    // Samples at and just below the threshold, kept in the sample range.
+    const int edge = static_cast<int>(std::ceil(static_cast<double>(c.low) - 1.0));
+    const auto sample = [](int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); };
+    const int16_t values[] = {149, 150, 151, 1200, sample(edge), sample(edge - 1)};
     for (int k = 0; k < 12; ++k) {
       const int x = random() % c.nx, y = random() % c.ny;
       // Half of them on a layer border of fine bricks or on the far face.
