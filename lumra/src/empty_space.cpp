@@ -229,6 +229,7 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
     for (int cz = firstLayer >> 1; cz < (endLayer + 1) >> 1; ++cz)
       planeDistance(&coarse.distance[coarse.index(0, 0, cz)], plane, coarse.rowStride, coarse.bricksY, kCoarseCap);
   });
+  // Along z, across the workers' layers.
   depthDistance(fine.distance, storage + depthAt, fine.plane(), fine.bricksZ, kFineCap);
   depthDistance(coarse.distance, storage + depthAt, coarse.plane(), coarse.bricksZ, kCoarseCap);
   fine_ = fine;
