@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "kestrave/worker_fan_out.h"
 #include "vector_clones.h"
@@ -123,8 +124,14 @@ void depthDistance(uint8_t* grid, uint8_t* scratch, size_t plane, int bricksZ, i
 
 }  // namespace
 
-EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float low, int workers) {
+int EmptySpaceMap::availableCores() {
+  return static_cast<int>(std::max(1u, std::min(std::thread::hardware_concurrency(), 1024u)));
+}
+
+EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float low, int workers,
+                             int cores) {
   if (nx < 2 || ny < 2 || nz < 2 || workers <= 0) return;
+  workers = std::min(workers, std::max(1, cores));
   // A trilinear value is a blend of its eight corners with weights in 0..1; in single precision it can pass
   // the largest corner by a few units in the last place only, far less than the one CT unit kept in reserve.
   const double limit = static_cast<double>(low) - 1.0;

@@ -62,7 +62,7 @@ struct PromiseCount {
 // against brute force: the cell itself lies below low, and for a leap of n steps every cell up to n + 1
 // samples away on each axis (one in reserve, since positions along a ray are rounded).
 PromiseCount checkPromises(Volume& volume, float low, int workers, int trials) {
-  const lumra::EmptySpaceMap map(volume.samples.data(), volume.nx, volume.ny, volume.nz, low, workers);
+  const lumra::EmptySpaceMap map(volume.samples.data(), volume.nx, volume.ny, volume.nz, low, workers, workers);
   const ReachingCells reaching(volume, low);
   std::mt19937 random(5);
   PromiseCount count;
@@ -241,7 +241,8 @@ TEST(EmptySpaceMap, AnswersEqualTheStraightforwardForm) {
     volume.at(c.nx - 1, c.ny - 1, c.nz - 1) = 1200;
     const StraightforwardAnswers expected(volume, c.low);
     for (const int workers : {1, 2, 3, 5, 8}) {
-      const lumra::EmptySpaceMap map(volume.samples.data(), c.nx, c.ny, c.nz, c.low, workers);
+      // As many cores as workers, so each split is taken whatever the machine has.
+      const lumra::EmptySpaceMap map(volume.samples.data(), c.nx, c.ny, c.nz, c.low, workers, workers);
       int differing = 0;
       for (int z = 0; z < c.nz; ++z)
         for (int y = 0; y < c.ny; ++y)
