@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <thread>
 
 #include "kestrave/worker_fan_out.h"
 #include "vector_clones.h"
@@ -18,19 +20,54 @@ void foldRows(int16_t* __restrict maxima, const int16_t* r0, const int16_t* r1, 
     maxima[x] = std::max(std::max(std::max(maxima[x], r0[x]), std::max(r1[x], r2[x])), std::max(r3[x], r4[x]));
 }
 
+// The same for a slice on the border of two brick layers, read once for both: `fresh` (the next layer's
+// maxima, not yet touched) takes the five rows' maxima alone.
+LUMRA_VECTOR_CLONES
+void foldRowsTwice(int16_t* __restrict maxima, int16_t* __restrict fresh, const int16_t* r0, const int16_t* r1,
+                   const int16_t* r2, const int16_t* r3, const int16_t* r4, int count) {
+  for (int x = 0; x < count; ++x) {
+    const int16_t rows = std::max(std::max(std::max(r0[x], r1[x]), std::max(r2[x], r3[x])), r4[x]);
+    maxima[x] = std::max(maxima[x], rows);
+    fresh[x] = rows;
+  }
+}
+
 // One row of 4-sample bricks: a brick may reach low when the largest of its samples 4b .. 4b + 4 (the cells
 // with corner in the brick reach one sample into the next) is at least `reaching`. `maxima` holds INT16_MIN
 // past its end, as far as the last brick reads. Marks 0 for such a brick, `far` for the others and for the
 // `pad` bricks after the row.
 LUMRA_VECTOR_CLONES
 void markBricks(const int16_t* __restrict maxima, int bricks, int pad, int reaching, uint8_t far,
-                int16_t* __restrict window, uint8_t* __restrict marks) {
+                uint8_t* __restrict marks) {
   static_assert(EmptySpaceMap::kShift == 2, "windows of five samples");
-  const int count = bricks << 2;
-  for (int x = 0; x < count; ++x)
-    window[x] =
-        std::max(std::max(std::max(maxima[x], maxima[x + 1]), std::max(maxima[x + 2], maxima[x + 3])), maxima[x + 4]);
-  for (int b = 0; b < bricks; ++b) marks[b] = window[b << 2] >= reaching ? 0 : far;
+  // Eight bricks at a time: the samples 4b + k of eight bricks, gathered in lanes, for k = 0 .. 4.
+  using Samples = int16_t __attribute__((vector_size(64)));
+  using Eight = int16_t __attribute__((vector_size(16)));
+  using EightMarks = uint8_t __attribute__((vector_size(8)));
+  int b = 0;
+  // In lanes a brick lies below `reaching` when its largest sample is at most top; reaching spans
+  // INT16_MIN .. INT16_MAX + 1, and at INT16_MIN every brick reaches (left to the single bricks below).
+  const int16_t top = static_cast<int16_t>(std::max(reaching - 1, static_cast<int>(INT16_MIN)));
+  for (; reaching > INT16_MIN && b + 8 <= bricks; b += 8) {
+    Samples here, after;
+    std::memcpy(&here, maxima + (b << 2), sizeof here);
+    std::memcpy(&after, maxima + (b << 2) + 4, sizeof after);  // the last brick's fifth sample is after[28]
+    const Eight s0 = __builtin_shufflevector(here, here, 0, 4, 8, 12, 16, 20, 24, 28);
+    const Eight s1 = __builtin_shufflevector(here, here, 1, 5, 9, 13, 17, 21, 25, 29);
+    const Eight s2 = __builtin_shufflevector(here, here, 2, 6, 10, 14, 18, 22, 26, 30);
+    const Eight s3 = __builtin_shufflevector(here, here, 3, 7, 11, 15, 19, 23, 27, 31);
+    const Eight s4 = __builtin_shufflevector(after, after, 0, 4, 8, 12, 16, 20, 24, 28);
+    const auto larger = [](Eight p, Eight q) { return p > q ? p : q; };
+    const Eight largest = larger(larger(larger(s0, s1), larger(s2, s3)), s4);
+    const EightMarks below = __builtin_convertvector(largest <= top, EightMarks);
+    const EightMarks result = below & far;
+    std::memcpy(marks + b, &result, sizeof result);
+  }
+  for (; b < bricks; ++b) {
+    const int16_t* m = maxima + (b << 2);
+    const int16_t largest = std::max(std::max(std::max(m[0], m[1]), std::max(m[2], m[3])), m[4]);
+    marks[b] = largest >= reaching ? 0 : far;
+  }
   std::fill(marks + bricks, marks + bricks + pad, far);
 }
 
@@ -87,8 +124,14 @@ void depthDistance(uint8_t* grid, uint8_t* scratch, size_t plane, int bricksZ, i
 
 }  // namespace
 
-EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float low, int workers) {
+int EmptySpaceMap::availableCores() {
+  return static_cast<int>(std::max(1u, std::min(std::thread::hardware_concurrency(), 1024u)));
+}
+
+EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float low, int workers,
+                             int cores) {
   if (nx < 2 || ny < 2 || nz < 2 || workers <= 0) return;
+  workers = std::min(workers, std::max(1, cores));
   // A trilinear value is a blend of its eight corners with weights in 0..1; in single precision it can pass
   // the largest corner by a few units in the last place only, far less than the one CT unit kept in reserve.
   const double limit = static_cast<double>(low) - 1.0;
@@ -112,11 +155,10 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
   const int layersPerWorker = (((fine.bricksZ + workers - 1) / workers) + 1) & ~1;
   const int busyWorkers = (fine.bricksZ + layersPerWorker - 1) / layersPerWorker;
   // Per worker: element-wise maxima over the rows of each brick row, for the layer being finished and the
-  // next one (a slice on a layer border serves both), with INT16_MIN past the row as far as the last window
-  // reads; the windows of one row; a plane of distances; the lowest of four rows of fine bricks.
+  // next one (a slice on a layer border serves both), with INT16_MIN past the row as far as the last brick
+  // reads; a plane of distances; the lowest of four rows of fine bricks.
   const size_t maximaStride = (static_cast<size_t>(fine.bricksX) + 1) * kSide;
   const size_t maximaSize = maximaStride * fine.bricksY;
-  const size_t windowSize = static_cast<size_t>(fine.bricksX) << kShift;
   const size_t planeSize = std::max(fine.plane(), coarse.plane());
   const size_t depthSize = std::max(fine.plane() * kFineCap, coarse.plane() * kCoarseCap);
   size_t bytes = 0;
@@ -128,7 +170,6 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
   const size_t fineAt = place(fine.plane() * fine.bricksZ);
   const size_t coarseAt = place(coarse.plane() * coarse.bricksZ);
   const size_t maximaAt = place(2 * maximaSize * sizeof(int16_t) * busyWorkers);
-  const size_t windowAt = place(windowSize * sizeof(int16_t) * busyWorkers);
   const size_t planeAt = place(planeSize * busyWorkers);
   const size_t lowestAt = place(static_cast<size_t>(fine.rowStride) * busyWorkers);
   const size_t depthAt = place(depthSize);
@@ -144,7 +185,6 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
     const int endLayer = std::min(fine.bricksZ, firstLayer + layersPerWorker);
     int16_t* current = reinterpret_cast<int16_t*>(storage + maximaAt) + 2 * maximaSize * worker;
     int16_t* next = current + maximaSize;
-    int16_t* window = reinterpret_cast<int16_t*>(storage + windowAt) + windowSize * worker;
     uint8_t* plane = storage + planeAt + planeSize * worker;
     uint8_t* lowest = storage + lowestAt + static_cast<size_t>(fine.rowStride) * worker;
     auto row = [&](int y, int z) {
@@ -157,15 +197,24 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
         foldRows(maxima + maximaStride * by, row(y, z), row(y + 1, z), row(y + 2, z), row(y + 3, z), row(y + 4, z), nx);
       }
     };
+    auto foldSliceTwice = [&](int z) {
+      for (int by = 0; by < fine.bricksY; ++by) {
+        const int y = by << kShift;
+        foldRowsTwice(current + maximaStride * by, next + maximaStride * by, row(y, z), row(y + 1, z), row(y + 2, z),
+                      row(y + 3, z), row(y + 4, z), nx);
+      }
+    };
     std::fill(current, current + maximaSize, INT16_MIN);
+    std::fill(next, next + maximaSize, INT16_MIN);
     for (int bz = firstLayer; bz < endLayer; ++bz) {
-      std::fill(next, next + maximaSize, INT16_MIN);
       const int zFirst = bz << kShift, zBorder = std::min(nz - 1, (bz + 1) << kShift);
       for (int z = zFirst + (bz > firstLayer); z < zBorder; ++z) foldSlice(z, current);
-      foldSlice(zBorder, current);
-      if (zBorder == (bz + 1) << kShift && bz + 1 < endLayer) foldSlice(zBorder, next);
+      if (zBorder == (bz + 1) << kShift && bz + 1 < endLayer)
+        foldSliceTwice(zBorder);  // leaves next's padding (INT16_MIN from the start) as it is
+      else
+        foldSlice(zBorder, current);
       for (int by = 0; by < fine.bricksY; ++by)
-        markBricks(current + maximaStride * by, fine.bricksX, kFineCap - 1, reaching, kFineCap, window,
+        markBricks(current + maximaStride * by, fine.bricksX, kFineCap - 1, reaching, kFineCap,
                    &fine.distance[fine.index(0, by, bz)]);
       std::swap(current, next);
     }

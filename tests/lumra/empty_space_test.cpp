@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <vector>
@@ -60,7 +62,7 @@ struct PromiseCount {
 // against brute force: the cell itself lies below low, and for a leap of n steps every cell up to n + 1
 // samples away on each axis (one in reserve, since positions along a ray are rounded).
 PromiseCount checkPromises(Volume& volume, float low, int workers, int trials) {
-  const lumra::EmptySpaceMap map(volume.samples.data(), volume.nx, volume.ny, volume.nz, low, workers);
+  const lumra::EmptySpaceMap map(volume.samples.data(), volume.nx, volume.ny, volume.nz, low, workers, workers);
   const ReachingCells reaching(volume, low);
   std::mt19937 random(5);
   PromiseCount count;
@@ -138,6 +140,120 @@ TEST(EmptySpaceMap, LeapsFarThroughAirAndCloseToSurfaces) {
   EXPECT_GE(map.clearSteps(5, 5, 5), 60);
   EXPECT_EQ(map.clearSteps(69, 49, 74), -1);
   EXPECT_EQ(map.clearSteps(70, 50, 75), -1);
+}
+
+// The answers of the straightforward form, every brick by brute force: a fine brick of 4^3 may reach low when a
+// sample of its cells (corners in the brick, reaching one sample on) is at least ceil(low - 1); a coarse brick
+// of 2^3 fine ones when any of them may; each holds its chessboard distance in bricks to the nearest one that
+// may, capped.
+class StraightforwardAnswers {
+ public:
+  StraightforwardAnswers(Volume& volume, float low) {
+    const int reaching = static_cast<int>(std::ceil(static_cast<double>(low) - 1.0));
+    fine_ = Grid(volume.nx, volume.ny, volume.nz, 4);
+    for (int z = 0; z < volume.nz; ++z)
+      for (int y = 0; y < volume.ny; ++y)
+        for (int x = 0; x < volume.nx; ++x) {
+          if (volume.at(x, y, z) < reaching) continue;
+          // The sample serves the cells with corner at it and one before it on each axis.
+          for (int cz = std::max(0, z - 1); cz <= z; ++cz)
+            for (int cy = std::max(0, y - 1); cy <= y; ++cy)
+              for (int cx = std::max(0, x - 1); cx <= x; ++cx) fine_.reach(cx / 4, cy / 4, cz / 4) = true;
+        }
+    coarse_ = Grid(fine_.nx, fine_.ny, fine_.nz, 2);
+    for (int z = 0; z < fine_.nz; ++z)
+      for (int y = 0; y < fine_.ny; ++y)
+        for (int x = 0; x < fine_.nx; ++x)
+          if (fine_.reach(x, y, z)) coarse_.reach(x / 2, y / 2, z / 2) = true;
+    fine_.measure(lumra::EmptySpaceMap::kFineCap);
+    coarse_.measure(lumra::EmptySpaceMap::kCoarseCap);
+  }
+
+  int clearSteps(int x, int y, int z) const {
+    const int far = coarse_.distance(x >> 3, y >> 3, z >> 3);
+    if (far > lumra::EmptySpaceMap::kNear) return steps(far, 8);
+    const int near = fine_.distance(x >> 2, y >> 2, z >> 2);
+    return near == 0 ? -1 : steps(near, 4);
+  }
+
+ private:
+  static int steps(int distance, int side) { return distance >= 2 ? (distance - 1) * side - 1 : 0; }
+
+  struct Grid {
+    int nx = 0, ny = 0, nz = 0;
+    std::vector<char> reaches;
+    std::vector<int> distances;
+    Grid() = default;
+    Grid(int cellsX, int cellsY, int cellsZ, int side)
+        : nx((cellsX + side - 1) / side),
+          ny((cellsY + side - 1) / side),
+          nz((cellsZ + side - 1) / side),
+          reaches(size_t(nx) * ny * nz, 0) {}
+    size_t index(int x, int y, int z) const { return x + size_t(nx) * (y + size_t(ny) * z); }
+    char& reach(int x, int y, int z) { return reaches[index(x, y, z)]; }
+    int distance(int x, int y, int z) const { return distances[index(x, y, z)]; }
+    void measure(int cap) {
+      distances.assign(reaches.size(), cap);
+      for (int z = 0; z < nz; ++z)
+        for (int y = 0; y < ny; ++y)
+          for (int x = 0; x < nx; ++x) {
+            if (!reach(x, y, z)) continue;
+            for (int bz = std::max(0, z - cap); bz < std::min(nz, z + cap); ++bz)
+              for (int by = std::max(0, y - cap); by < std::min(ny, y + cap); ++by)
+                for (int bx = std::max(0, x - cap); bx < std::min(nx, x + cap); ++bx) {
+                  int& d = distances[index(bx, by, bz)];
+                  d = std::min({d, std::max({std::abs(bx - x), std::abs(by - y), std::abs(bz - z)})});
+                }
+          }
+    }
+  };
+  Grid fine_, coarse_;
+};
+
+// Every cell's answer equals the straightforward form's, however the workers split the volume: samples on
+// brick and layer borders, on the far faces, just below and at the threshold.
+TEST(EmptySpaceMap, AnswersEqualTheStraightforwardForm) {
+  struct Case {
+    const char* name;
+    int nx, ny, nz;
+    float low;
+  };
+  const Case cases[] = {{"sides no multiple of a brick", 45, 38, 53, 150.0f},
+                        {"sides of whole coarse bricks", 32, 40, 48, 150.0f},
+                        {"thin slab", 67, 9, 5, -500.5f},
+                        // At the ends of the sample range: nothing reaches, everything reaches.
+                        {"threshold above every sample", 40, 33, 21, 32768.5f},
+                        {"threshold at the lowest sample", 40, 33, 21, -32767.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Volume volume(c.nx, c.ny, c.nz, -1000);
+    std::mt19937 random(11);
+    // Samples at and just below the threshold, kept in the sample range.
+    const int edge = static_cast<int>(std::ceil(static_cast<double>(c.low) - 1.0));
+    const auto sample = [](int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); };
+    const int16_t values[] = {149, 150, 151, 1200, sample(edge), sample(edge - 1)};
+    for (int k = 0; k < 12; ++k) {
+      const int x = random() % c.nx, y = random() % c.ny;
+      // Half of them on a layer border of fine bricks or on the far face.
+      const int z = k % 2 ? std::min(c.nz - 1, static_cast<int>(random() % (c.nz / 4 + 1)) * 4) : random() % c.nz;
+      volume.at(x, y, z) = values[k % 6];
+    }
+    volume.at(c.nx - 1, c.ny - 1, c.nz - 1) = 1200;
+    const StraightforwardAnswers expected(volume, c.low);
+    for (const int workers : {1, 2, 3, 5, 8}) {
+      // As many cores as workers, so each split is taken whatever the machine has.
+      const lumra::EmptySpaceMap map(volume.samples.data(), c.nx, c.ny, c.nz, c.low, workers, workers);
+      int differing = 0;
+      for (int z = 0; z < c.nz; ++z)
+        for (int y = 0; y < c.ny; ++y)
+          for (int x = 0; x < c.nx; ++x)
+            if (map.clearSteps(x, y, z) != expected.clearSteps(x, y, z) && ++differing <= 3)
+              ADD_FAILURE() << "at " << x << "," << y << "," << z << " with " << workers
+                            << " workers: " << map.clearSteps(x, y, z) << " instead of "
+                            << expected.clearSteps(x, y, z);
+      EXPECT_EQ(differing, 0) << "with " << workers << " workers";
+    }
+  }
 }
 
 TEST(EmptySpaceMap, NoWorkersOrNothingBelowPromisesNothing) {
