@@ -63,29 +63,11 @@ void transformScalar(float* re, float* im, int n, int dir, const TwiddleTables& 
     groups *= 2;
   }
 
-  // Bit-reversal permutation, j running as the bit-reversed counter of i.
-  int j = n / 2;
-  for (int i = 1; i < n; ++i) {
-    if (j < i) {
-      std::swap(re[i], re[j]);
-      std::swap(im[i], im[j]);
-    }
-    int h = n;
-    for (;;) {
-      h /= 2;
-      if (h == 0 || j < h) break;
-      j -= h;
-    }
-    j += h;
-  }
-
-  if (dir == -1) {
-    const float scale = 1.0f / static_cast<float>(n);
-    for (int i = 0; i < n; ++i) {
-      re[i] = re[i] * scale;
-      im[i] = im[i] * scale;
-    }
-  }
+  forEachBitReversalPair(n, [&](int i, int j) {
+    std::swap(re[i], re[j]);
+    std::swap(im[i], im[j]);
+  });
+  if (dir == -1) scaleInverse(re, im, n);
 }
 
 // Sixteen floats read and written anywhere in a float array; int lanes for shuffle patterns.
@@ -227,14 +209,7 @@ void transformVector(float* re, float* im, int n, int dir, const TwiddleTables& 
     std::swap(re[i], re[j]);
     std::swap(im[i], im[j]);
   }
-
-  if (dir == -1) {
-    const float scale = 1.0f / static_cast<float>(n);
-    for (int i = 0; i < n; ++i) {
-      re[i] = re[i] * scale;
-      im[i] = im[i] * scale;
-    }
-  }
+  if (dir == -1) scaleInverse(re, im, n);
 }
 
 }  // namespace
@@ -297,25 +272,16 @@ void transformLanes(Lanes* re, Lanes* im, int n, int dir, const float* sine, con
     }
     groups *= 2;
   }
-  int j = n / 2;
-  for (int i = 1; i < n; ++i) {
-    if (j < i) {
-      // Written out: std::swap would deduce the vector type without its reduced alignment.
-      const Lanes keptRe = re[i], keptIm = im[i];
-      re[i] = re[j];
-      im[i] = im[j];
-      re[j] = keptRe;
-      im[j] = keptIm;
-    }
-    int h = n;
-    for (;;) {
-      h /= 2;
-      if (h == 0 || j < h) break;
-      j -= h;
-    }
-    j += h;
-  }
+  forEachBitReversalPair(n, [&](int i, int j) {
+    // Written out: std::swap would deduce the vector type without its reduced alignment.
+    const Lanes keptRe = re[i], keptIm = im[i];
+    re[i] = re[j];
+    im[i] = im[j];
+    re[j] = keptRe;
+    im[j] = keptIm;
+  });
   if (dir == -1) {
+    // Written out too: a template would take the vector type without its reduced alignment.
     const float scale = 1.0f / static_cast<float>(n);
     for (int i = 0; i < n; ++i) {
       re[i] = re[i] * scale;

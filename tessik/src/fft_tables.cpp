@@ -35,20 +35,10 @@ const TwiddleTables* fillTwiddleSlot(int length) {
         tables->stageCosine.push_back(tables->cosine[i * groups]);
       }
     }
-    int j = length / 2;
-    for (int i = 1; i < length; ++i) {
-      if (j < i) {
-        tables->swapPairs.push_back(i);
-        tables->swapPairs.push_back(j);
-      }
-      int h = length;
-      for (;;) {
-        h /= 2;
-        if (h == 0 || j < h) break;
-        j -= h;
-      }
-      j += h;
-    }
+    forEachBitReversalPair(length, [&](int i, int j) {
+      tables->swapPairs.push_back(i);
+      tables->swapPairs.push_back(j);
+    });
     slot = tables;
   } catch (const std::bad_alloc&) {
     // With no tables the transforms that need them do nothing.

@@ -18,6 +18,32 @@ struct TwiddleTables {
   std::vector<int> swapPairs;
 };
 
+// Calls exchange(i, j) for every pair (i, j) the bit-reversal permutation of `length` elements exchanges, in
+// order of i: j runs as the bit-reversed counter of i.
+template <typename Exchange>
+void forEachBitReversalPair(int length, Exchange exchange) {
+  int j = length / 2;
+  for (int i = 1; i < length; ++i) {
+    if (j < i) exchange(i, j);
+    int h = length;
+    for (;;) {
+      h /= 2;
+      if (h == 0 || j < h) break;
+      j -= h;
+    }
+    j += h;
+  }
+}
+
+// The inverse transform's division by the length, as a multiplication by 1 / length.
+inline void scaleInverse(float* re, float* im, int n) {
+  const float scale = 1.0f / static_cast<float>(n);
+  for (int i = 0; i < n; ++i) {
+    re[i] = re[i] * scale;
+    im[i] = im[i] * scale;
+  }
+}
+
 // Builds tables for `length` into the slot, freeing whatever it held. Returns the new tables, or
 // nullptr (slot left empty) when the length is not positive or memory is short.
 const TwiddleTables* fillTwiddleSlot(int length);
