@@ -11,8 +11,6 @@
 
 using kestrave::testing::callNames;
 using kestrave::testing::RecordedCall;
-using kestrave::testing::RecordingLumraCalls;
-using kestrave::testing::RecordingRenderPanel;
 namespace volume = kestrave::volume;
 
 namespace {
@@ -57,20 +55,8 @@ TEST(GaugeDepth, OnlyAPressStrictlyInsideCounts) {
   }
 }
 
-struct CutFixture : ::testing::Test {
-  CutFixture()
-      : lumra(log, volumes),
-        panel(log),
-        dispatcher(volumes, program, lumra, panel),
-        cutting(volumes, program, lumra, dispatcher) {
-    program.pi = static_cast<float>(4.0 * std::atan(1.0));
-    volumes.workingVolume = volume::VolumeBuffer::create();
-    volumes.backupVolume = volume::VolumeBuffer::create();
-    volumes.renderWidth = 512;
-    volumes.renderHeight = 512;
-    volumes.renderBuffer.assign(4 * 512 * 512, 0);
-    volumes.volumeLoaded = 1;
-  }
+struct CutFixture : ::testing::Test, kestrave::testing::LoadedVolumeSetup {
+  CutFixture() : cutting(volumes, program, lumra, dispatcher) {}
 
   std::vector<RecordedCall> cuts() const {
     std::vector<RecordedCall> found;
@@ -80,12 +66,6 @@ struct CutFixture : ::testing::Test {
     return found;
   }
 
-  std::vector<RecordedCall> log;
-  kestrave::frame::ProgramState program;
-  volume::VolumeState volumes;
-  RecordingLumraCalls lumra;
-  RecordingRenderPanel panel;
-  volume::RenderDispatcher dispatcher;
   volume::Cutting cutting;
 };
 

@@ -3,6 +3,7 @@
 // its arguments, in one log shared with the render panel's own events.
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -124,5 +125,26 @@ inline std::vector<std::string> callNames(const std::vector<RecordedCall>& log) 
   for (const RecordedCall& call : log) names.push_back(call.name);
   return names;
 }
+
+// A loaded volume (zero pages, never touched) with its 512 x 512 render picture, the stand-in library and
+// panel sharing one log, and the dispatcher over them.
+struct LoadedVolumeSetup {
+  LoadedVolumeSetup() : lumra(log, volumes), panel(log), dispatcher(volumes, program, lumra, panel) {
+    program.pi = static_cast<float>(4.0 * std::atan(1.0));
+    volumes.workingVolume = volume::VolumeBuffer::create();
+    volumes.backupVolume = volume::VolumeBuffer::create();
+    volumes.renderWidth = 512;
+    volumes.renderHeight = 512;
+    volumes.renderBuffer.assign(4 * 512 * 512, 0);
+    volumes.volumeLoaded = 1;
+  }
+
+  std::vector<RecordedCall> log;
+  kestrave::frame::ProgramState program;
+  volume::VolumeState volumes;
+  RecordingLumraCalls lumra;
+  RecordingRenderPanel panel;
+  volume::RenderDispatcher dispatcher;
+};
 
 }  // namespace kestrave::testing

@@ -12,24 +12,15 @@
 
 using kestrave::testing::callNames;
 using kestrave::testing::RecordedCall;
-using kestrave::testing::RecordingLumraCalls;
-using kestrave::testing::RecordingRenderPanel;
 namespace volume = kestrave::volume;
 
 namespace {
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
-// A loaded volume (zero pages, never touched) with its 512 x 512 render picture.
-struct RenderFixture : ::testing::Test {
-  RenderFixture() : lumra(log, volumes), panel(log), dispatcher(volumes, program, lumra, panel) {
-    program.pi = static_cast<float>(4.0 * std::atan(1.0));
-    volumes.workingVolume = volume::VolumeBuffer::create();
-    volumes.backupVolume = volume::VolumeBuffer::create();
-    volumes.renderWidth = 512;
-    volumes.renderHeight = 512;
-    volumes.renderBuffer.assign(4 * 512 * 512, 0);
-    volumes.volumeLoaded = 1;
+// The loaded volume seen at angles 30, -20, 10 with a pan.
+struct RenderFixture : ::testing::Test, kestrave::testing::LoadedVolumeSetup {
+  RenderFixture() {
     volumes.viewAngles = {30.0f, -20.0f, 10.0f};
     volumes.renderPan = {3.0f, -4.5f};
   }
@@ -65,13 +56,6 @@ struct RenderFixture : ::testing::Test {
       EXPECT_EQ(call.view[i], 0.0f) << "view entry " << i;
     }
   }
-
-  std::vector<RecordedCall> log;
-  kestrave::frame::ProgramState program;
-  volume::VolumeState volumes;
-  RecordingLumraCalls lumra;
-  RecordingRenderPanel panel;
-  volume::RenderDispatcher dispatcher;
 };
 
 TEST_F(RenderFixture, BasicRenderPassesHalfTheAmbientShareIntoTheRenderPicture) {
