@@ -9,14 +9,5 @@ packages=(
   python3 python3-pydicom python3-numpy
   clang
 )
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo_cmd apt-get update -y
-  $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+source "$(dirname "$0")/apt_packages.sh"
+install_missing "${packages[@]}"
