@@ -70,19 +70,13 @@ class LaneCaster {
     const RenderFrame& f = f_;
     const int end = slot.end;
     for (int step = slot.step; step < end; ++step) {
-      const Point3 p = rule_.samplePosition(f, slot.ray, step);
-      if (!strictlyInside<Rule::kEdge>(p.x, f.nx) || !strictlyInside<Rule::kEdge>(p.y, f.ny) ||
-          !strictlyInside<Rule::kEdge>(p.z, f.nz))
+      Point3 p;
+      float s;
+      const int pass = probeStep(f, rule_, slot.ray, step, p, s);
+      if (pass >= 0) {
+        step += pass;
         continue;
-      if (f.emptySpace) {
-        const int clear = f.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
-        if (clear >= 0) {
-          step += clear * StepsPerSample<Rule>::value;
-          continue;
-        }
       }
-      const float s = rule_.sampleValue(f, slot.ray, p);
-      if (!(s >= f.low)) continue;
       slot.step = step;
       slot.value = s;
       xs_[lane] = p.x;

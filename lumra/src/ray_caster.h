@@ -162,12 +162,12 @@ struct StepsPerSample<Rule, std::void_t<decltype(Rule::kStepsPerSample)>> {
   static constexpr int value = Rule::kStepsPerSample;
 };
 
-// Sample `step` of a ray: tests the bounds, reads, shades and composites it. Returns the number of the
-// following steps that may be passed over (0 normally, more across empty space), or -1 once the ray ends.
+// Sample `step` of a ray up to its opacity test. Returns -1 when the sample lies inside the volume and reaches
+// low (its position and value in p and s); otherwise the number of the following steps that may be passed over
+// (0 normally, more across empty space).
 template <typename Rule>
-inline int compositeStep(const RenderFrame& f, const Rule& rule, typename Rule::Ray& ray, int step, RaySums& sums,
-                         float& T) {
-  const Point3 p = rule.samplePosition(f, ray, step);
+inline int probeStep(const RenderFrame& f, const Rule& rule, typename Rule::Ray& ray, int step, Point3& p, float& s) {
+  p = rule.samplePosition(f, ray, step);
   if (!strictlyInside<Rule::kEdge>(p.x, f.nx) || !strictlyInside<Rule::kEdge>(p.y, f.ny) ||
       !strictlyInside<Rule::kEdge>(p.z, f.nz))
     return 0;
@@ -176,8 +176,19 @@ inline int compositeStep(const RenderFrame& f, const Rule& rule, typename Rule::
     // The map counts clear samples; steps of a fraction of a sample cover them in proportionally more steps.
     if (clear >= 0) return clear * StepsPerSample<Rule>::value;
   }
-  const float s = rule.sampleValue(f, ray, p);
-  if (!(s >= f.low)) return 0;
+  s = rule.sampleValue(f, ray, p);
+  return s >= f.low ? -1 : 0;
+}
+
+// Sample `step` of a ray: tests the bounds, reads, shades and composites it. Returns the number of the
+// following steps that may be passed over (0 normally, more across empty space), or -1 once the ray ends.
+template <typename Rule>
+inline int compositeStep(const RenderFrame& f, const Rule& rule, typename Rule::Ray& ray, int step, RaySums& sums,
+                         float& T) {
+  Point3 p;
+  float s;
+  const int pass = probeStep(f, rule, ray, step, p, s);
+  if (pass >= 0) return pass;
   float factor;
   if (!rule.shade(f, p, factor)) return 0;
   const float alpha = opacity(s, f.low, f.high);
