@@ -54,7 +54,7 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
       fraction[a][d] = p - __builtin_convertvector(whole[a][d], Floats);
     }
   }
-  lanes::Ints oneBlock = (whole[0][0] == whole[0][0]);
+  lanes::Ints oneBlock = lanes::Ints{} - 1;  // all lanes true
   for (int a = 0; a < 3; ++a)
     oneBlock &= (whole[a][0] + 1 == whole[a][1]) & (whole[a][1] + 1 == whole[a][2]) &
                 (fraction[a][0] == fraction[a][1]) & (fraction[a][1] == fraction[a][2]);

@@ -1,5 +1,5 @@
 #pragma once
-// Vectors of neighbouring rays' or steps' values, one per lane, in the compiler's generic vector types so that
+// Vectors of several rays' samples, one per lane, in the compiler's generic vector types so that
 // each x86-64 level compiles them at its own width. Lane arithmetic is plain IEEE single precision, as scalar.
 
 #include <cstdint>
@@ -15,7 +15,6 @@ typedef int32_t Ints __attribute__((vector_size(kCount * sizeof(int32_t))));
 // By reference: a vector return value would change the calling convention between the levels.
 inline void load(Floats& v, const float* values) { __builtin_memcpy(&v, values, sizeof v); }
 
-typedef int16_t Samples __attribute__((vector_size(kCount * sizeof(int16_t))));
 typedef int16_t SampleRows __attribute__((vector_size(kCount * 4 * sizeof(int16_t))));
 
 // Four consecutive 16-bit samples per lane (lane after lane, as loaded from the volume) to the lanes of the
