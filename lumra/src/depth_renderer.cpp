@@ -1,5 +1,6 @@
 #include "depth_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "empty_space.h"
@@ -69,8 +70,8 @@ struct DepthRule {
 };
 
 // The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
-LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
-void castDepthRows(const RenderFrame& f, const DepthRule& rule, int rowBegin, int rowEnd) {
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, const DepthRule& rule, int rowBegin,
+                                                        int rowEnd) {
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
 
@@ -91,7 +92,12 @@ void renderDepth(const DepthRenderArguments& a) {
   rule.light = LightSlopes::of(a.view[0], a.view[1]);
   rule.halfway = LightSlopes::halfwayOf(a.view[0], a.view[1]);
   rule.material = {a.material[0], a.material[1], a.material[2], a.ambient};
-  kestrave::fanOut(a.workers, [&](int worker) { castDepthRows(frame, rule, worker * band, (worker + 1) * band); });
+  // The workers' bands cover band * workers rows. Their rays are independent, so the rows are shared out in small
+  // chunks among one thread per core: the picture is the same, but threads beyond the cores would only take turns
+  // on them, and the chunks even out bands of unequal cost.
+  constexpr int kRowsPerChunk = 8;
+  kestrave::fanOutChunks(std::min(a.workers, kestrave::availableCores()), band * a.workers, kRowsPerChunk,
+                         [&](int rowBegin, int rowEnd) { castDepthRows(frame, rule, rowBegin, rowEnd); });
 }
 
 }  // namespace lumra

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include "kestrave/worker_fan_out.h"
 #include "vector_clones.h"
@@ -123,10 +122,6 @@ void depthDistance(uint8_t* grid, uint8_t* scratch, size_t plane, int bricksZ, i
 }
 
 }  // namespace
-
-int EmptySpaceMap::availableCores() {
-  return static_cast<int>(std::max(1u, std::min(std::thread::hardware_concurrency(), 1024u)));
-}
 
 EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float low, int workers,
                              int cores) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kestrave/worker_fan_out.h"
 #include "large_buffer.h"
 
 namespace lumra {
@@ -26,10 +27,7 @@ class EmptySpaceMap {
   // bound by memory, and workers beyond the cores only take turns on them. Leaves the map empty (nothing is
   // ever skipped) when the scratch memory is not available.
   EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float low, int workers,
-                int cores = availableCores());
-
-  // The processor's cores as the system reports them, at least 1.
-  static int availableCores();
+                int cores = kestrave::availableCores());
 
   // For a sample whose cell has corner (ix, iy, iz) inside the volume: -1 when its value may reach low.
   // Otherwise the value is below low, and so is every sample of the next n steps of a ray that advances at

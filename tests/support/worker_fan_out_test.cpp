@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <kestrave/worker_fan_out.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
@@ -15,7 +15,8 @@ TEST(WorkerFanOut, RunsEveryPartExactlyOnce) {
   for (int count : {1, 2, 8, 16}) {
     std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
     kestrave::fanOut(count, [&](int part) { runs[static_cast<size_t>(part)]++; });
-    for (int part = 0; part < count; ++part) EXPECT_EQ(runs[static_cast<size_t>(part)], 1) << "part " << part << " of " << count;
+    for (int part = 0; part < count; ++part)
+      EXPECT_EQ(runs[static_cast<size_t>(part)], 1) << "part " << part << " of " << count;
   }
 }
 
@@ -27,7 +28,8 @@ TEST(WorkerFanOut, NonPositiveCountStartsNothing) {
       ++starts;
       return std::thread(body);
     };
-    kestrave::fanOut(count, [&](int) { runs++; }, countingStarter);
+    kestrave::fanOut(
+        count, [&](int) { runs++; }, countingStarter);
     EXPECT_EQ(runs, 0) << count;
     EXPECT_EQ(starts, 0) << count;
   }
@@ -40,7 +42,8 @@ TEST(WorkerFanOut, StartsInOrderOfPart) {
     body();
     return std::thread([] {});
   };
-  kestrave::fanOut(5, [&](int part) { order.push_back(part); }, inlineStarter);
+  kestrave::fanOut(
+      5, [&](int part) { order.push_back(part); }, inlineStarter);
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
@@ -114,6 +117,49 @@ std::vector<int> firstRounds(int rounds) {
   std::vector<int> order(static_cast<size_t>(rounds));
   for (int round = 0; round < rounds; ++round) order[static_cast<size_t>(round)] = round;
   return order;
+}
+
+TEST(WorkerFanOutChunks, CoversEveryItemOnceInWholeChunksOnNoMoreThreadsThanChunks) {
+  struct Case {
+    int threads, items, chunk, expectedStarts;
+  };
+  for (const Case c : {Case{2, 100, 8, 2}, Case{8, 3, 8, 1}, Case{8, 20, 8, 3}, Case{1, 17, 4, 1}, Case{4, 16, 16, 1},
+                       Case{3, 0, 8, 0}, Case{2, 10, 0, 0}, Case{0, 10, 4, 0}}) {
+    std::vector<std::atomic<int>> runs(static_cast<size_t>(std::max(c.items, 0)));
+    std::atomic<int> badChunks{0};
+    std::atomic<int> starts{0};
+    auto countingStarter = [&](auto&& body) {
+      ++starts;
+      return std::thread(body);
+    };
+    kestrave::fanOutChunks(
+        c.threads, c.items, c.chunk,
+        [&](int begin, int end) {
+          if (begin % c.chunk != 0 || end <= begin || end - begin > c.chunk || end > c.items) badChunks++;
+          for (int item = begin; item < end; ++item) runs[static_cast<size_t>(item)]++;
+        },
+        countingStarter);
+    const std::string label =
+        std::to_string(c.threads) + " threads, " + std::to_string(c.items) + " items, chunk " + std::to_string(c.chunk);
+    EXPECT_EQ(badChunks, 0) << label;
+    EXPECT_EQ(starts, c.expectedStarts) << label;
+    for (int item = 0; item < c.items; ++item)
+      EXPECT_EQ(runs[static_cast<size_t>(item)], c.chunk > 0 && c.threads > 0 ? 1 : 0) << label << ", item " << item;
+  }
+}
+
+TEST(WorkerFanOutChunks, ChunksStillAllRunWhenNoThreadCanStart) {
+  std::vector<std::atomic<int>> runs(50);
+  auto failingStarter = [](auto&&) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  kestrave::fanOutChunks(
+      4, 50, 7,
+      [&](int begin, int end) {
+        for (int item = begin; item < end; ++item) runs[static_cast<size_t>(item)]++;
+      },
+      failingStarter);
+  for (int item = 0; item < 50; ++item) EXPECT_EQ(runs[static_cast<size_t>(item)], 1) << item;
 }
 
 TEST(WorkerFanOutRounds, RoundsRunStrictlyInOrderAndEveryWorkerSeesEveryRound) {

@@ -1,6 +1,8 @@
 #pragma once
 // One fan-out primitive for every multi-threaded export of the libraries.
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -38,6 +40,32 @@ void fanOut(int workerCount, const Work& work, const ThreadStarter& startThread 
   }
   for (int part = started; part < workerCount; ++part) work(part);
   for (std::thread& worker : workers) worker.join();
+}
+
+// The processor's cores as the system reports them, at least 1.
+inline int availableCores() {
+  return static_cast<int>(std::max(1u, std::min(std::thread::hardware_concurrency(), 1024u)));
+}
+
+// Runs work(begin, end) over consecutive chunks of `chunk` items that together cover 0 .. itemCount-1 once each.
+// threadCount workers (fanOut) take the next chunk as each finishes, so uneven items balance out at the end of
+// the call and no more threads need run than there are cores. Which worker runs a chunk varies from call to call,
+// so work must not depend on it.
+template <typename Work, typename ThreadStarter = StandardThreadStarter>
+void fanOutChunks(int threadCount, int itemCount, int chunk, const Work& work,
+                  const ThreadStarter& startThread = ThreadStarter()) {
+  if (itemCount <= 0 || chunk <= 0 || threadCount <= 0) return;
+  const int chunkCount = (itemCount - 1) / chunk + 1;
+  std::atomic<int> nextChunk{0};
+  fanOut(
+      std::min(threadCount, chunkCount),
+      [&](int) {
+        for (int taken; (taken = nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunkCount;) {
+          const int begin = taken * chunk;
+          work(begin, begin + std::min(chunk, itemCount - begin));
+        }
+      },
+      startThread);
 }
 
 // Runs roundCount rounds of the same workerCount parts: in round r, work(part, r) for every part, and once all
