@@ -39,6 +39,9 @@ struct DepthRule {
   void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
     clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.ny / 2), 1.0, first, end);
   }
+  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end, int& innerFirst, int& innerEnd) const {
+    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.ny / 2), 1.0, first, end, 0.0, &innerFirst, &innerEnd);
+  }
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     const float depth = static_cast<float>(step - f.ny / 2);
     return f.rotation.map(ray.u, ray.v, depth, f.halfX, f.halfY, f.halfZ);

@@ -5,6 +5,8 @@
 // the operations of castRows, so pictures are identical to it.
 //
 // Besides the rule interface of ray_caster.h the rule provides
+//   void stepRange(frame, ray, int& first, int& end, int& innerFirst, int& innerEnd) const
+// which also names the steps certainly inside the sample bounds (clipRaySteps), whose test is then left out, and
 //   void shadeLanes(frame, const float* xs, const float* ys, const float* zs, int count, bool* surface,
 //                   float* factor) const
 // which answers shade() for `count` positions at once.
@@ -57,6 +59,7 @@ class LaneCaster {
     typename Rule::Ray ray;
     uint8_t* pixel;
     int step, end;
+    int innerFirst, innerEnd;  // steps certainly inside the bounds
     float T;
     float value;  // of the sample waiting to be shaded
     RaySums sums;
@@ -72,7 +75,9 @@ class LaneCaster {
     for (int step = slot.step; step < end; ++step) {
       Point3 p;
       float s;
-      const int pass = probeStep(f, rule_, slot.ray, step, p, s);
+      const int pass = step >= slot.innerFirst && step < slot.innerEnd
+                           ? probeStep<Rule, true>(f, rule_, slot.ray, step, p, s)
+                           : probeStep<Rule>(f, rule_, slot.ray, step, p, s);
       if (pass >= 0) {
         step += pass;
         continue;
@@ -102,7 +107,7 @@ class LaneCaster {
       slot.sums = RaySums{};
       slot.step = 0;
       slot.end = steps_;
-      rule_.stepRange(f_, slot.ray, slot.step, slot.end);
+      rule_.stepRange(f_, slot.ray, slot.step, slot.end, slot.innerFirst, slot.innerEnd);
       if (advance(lane)) return true;
       rule_.store(slot.pixel, slot.sums);
     }

@@ -91,9 +91,12 @@ inline void pixelToView(const RenderFrame& f, int row, int column, float zoom, f
 // sample `step` lies at ViewRotation(u, v, depth0 + step * depthStep). The positions are affine in the step up to
 // rounding; the bound is widened well beyond that rounding, so no step that passes the exact test is cut off.
 // Rays whose positions stray further from the affine ones (accumulated steps) name their bound in extraSlack.
+// With innerFirst and innerEnd, also gives the steps [innerFirst, innerEnd) within [first, end) whose positions
+// certainly pass the test: the same bound, taken inwards (an empty range when none are certain).
 template <int kEdge>
-inline void clipRaySteps(const RenderFrame& f, float u, float v, double depth0, double depthStep, int& first,
-                         int& end, double extraSlack = 0.0) {
+inline void clipRaySteps(const RenderFrame& f, float u, float v, double depth0, double depthStep, int& first, int& end,
+                         double extraSlack = 0.0, int* innerFirst = nullptr, int* innerEnd = nullptr) {
+  if (innerFirst) *innerFirst = *innerEnd = first;  // no step known to lie inside
   if (first >= end) return;
   const ViewRotation& r = f.rotation;
   // Position of depth 0 and the change per unit of depth, in double from the float sines and cosines.
@@ -105,15 +108,20 @@ inline void clipRaySteps(const RenderFrame& f, float u, float v, double depth0, 
   const double z0 = w0 * r.c3 - p * r.s3 + f.halfZ, dz = dw * r.c3 - dp * r.s3;
   const double reach = std::fabs(depth0) + std::fabs(depthStep) * (end - first) + std::fabs(double(u)) +
                        std::fabs(double(v)) + f.halfX + f.halfY + f.halfZ;
-  if (!(reach < 1e7)) return;                // far outside any sensible view: keep every step
+  if (!(reach < 1e7)) return;                             // far outside any sensible view: keep every step
   const double slack = 1e-3 + reach * 4e-6 + extraSlack;  // far above the few roundings of the float path
   double lowStep = first, highStep = end - 1;
+  // Steps whose positions pass the test on every axis whatever their rounding.
+  double lowInner = first, highInner = end - 1;
   auto clipAxis = [&](double origin, double perDepth, int32_t n) {
     const double lowEdge = kEdge + 1 - slack, highEdge = n - 1 - kEdge + slack;
     const double perStep = perDepth * depthStep;
     const double base = origin + perDepth * depth0;
     if (std::fabs(perStep) < 1e-9) {
       if (!(base >= lowEdge && base < highEdge)) highStep = lowStep - 1;  // never inside
+      // The positions drift less than 1e-9 * 1e7 from base over the ray.
+      if (!(base >= kEdge + 1 + 2 * slack + 0.01 && base < n - 1 - kEdge - 2 * slack - 0.01))
+        highInner = lowInner - 1;  // not certainly inside
       return;
     }
     double a = (lowEdge - base) / perStep, b = (highEdge - base) / perStep;
@@ -121,6 +129,12 @@ inline void clipRaySteps(const RenderFrame& f, float u, float v, double depth0, 
     const double margin = 1.0 + slack / std::fabs(perStep);
     lowStep = std::max(lowStep, a - margin);
     highStep = std::min(highStep, b + margin);
+    // Edges moved inwards by the slack, and the steps a margin further in: their positions pass the exact test.
+    double c = (kEdge + 1 + slack - base) / perStep, d = (n - 1 - kEdge - slack - base) / perStep;
+    if (c > d) std::swap(c, d);
+    const double innerMargin = 1e-3 + slack / std::fabs(perStep);
+    lowInner = std::max(lowInner, c + innerMargin);
+    highInner = std::min(highInner, d - innerMargin);
   };
   clipAxis(x0, dx, f.nx);
   clipAxis(y0, dy, f.ny);
@@ -132,6 +146,10 @@ inline void clipRaySteps(const RenderFrame& f, float u, float v, double depth0, 
   first = std::max(first, static_cast<int>(std::floor(lowStep)));
   end = std::min(end, static_cast<int>(std::ceil(highStep)) + 1);
   if (end < first) end = first;
+  if (innerFirst && lowInner <= highInner) {
+    *innerFirst = std::max(first, static_cast<int>(std::ceil(lowInner)));
+    *innerEnd = std::max(*innerFirst, std::min(end, static_cast<int>(std::floor(highInner)) + 1));
+  }
 }
 
 // One composited sample: adds its colour and lowers the transmittance. Returns false when the ray ends.
@@ -165,11 +183,12 @@ struct StepsPerSample<Rule, std::void_t<decltype(Rule::kStepsPerSample)>> {
 // Sample `step` of a ray up to its opacity test. Returns -1 when the sample lies inside the volume and reaches
 // low (its position and value in p and s); otherwise the number of the following steps that may be passed over
 // (0 normally, more across empty space).
-template <typename Rule>
+// With kKnownInside, the caller knows the position passes the bounds test.
+template <typename Rule, bool kKnownInside = false>
 inline int probeStep(const RenderFrame& f, const Rule& rule, typename Rule::Ray& ray, int step, Point3& p, float& s) {
   p = rule.samplePosition(f, ray, step);
-  if (!strictlyInside<Rule::kEdge>(p.x, f.nx) || !strictlyInside<Rule::kEdge>(p.y, f.ny) ||
-      !strictlyInside<Rule::kEdge>(p.z, f.nz))
+  if (!kKnownInside && (!strictlyInside<Rule::kEdge>(p.x, f.nx) || !strictlyInside<Rule::kEdge>(p.y, f.ny) ||
+                        !strictlyInside<Rule::kEdge>(p.z, f.nz)))
     return 0;
   if (f.emptySpace) {
     const int clear = f.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));

@@ -11,6 +11,7 @@
 #include "gradient_shading.h"
 #include "lumra.h"
 #include "phantom/phantom.h"
+#include "ray_caster.h"
 #include "reference_renderer.h"
 #include "surface_shading.h"
 #include "trilinear.h"
@@ -25,6 +26,54 @@ TEST(LumraPresence, CopiesTheValueExactly) {
     vr3dtst(&destination, &value);
     EXPECT_EQ(destination, value);
   }
+}
+
+// For rays of many views, sizes and offsets (some far outside): every step whose position passes the bounds test
+// lies in the clipped range, every step of the inner range passes it, and the inner range holds nearly all of them.
+TEST(RayClipping, KeepsEveryInsideStepAndItsInnerRangeLiesInside) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> angle(-3.2f, 3.2f);
+  std::uniform_real_distribution<float> offset(-60.0f, 60.0f);
+  std::uniform_int_distribution<int> size(8, 70);
+  long insideSteps = 0, innerSteps = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int nx = size(random), ny = size(random), nz = size(random);
+    const bool headOn = trial % 6 == 0;  // x stays put: u + halfX, here next to an edge of the bounds
+    const float a1 = headOn ? 0.0f : angle(random), a2 = trial % 4 == 0 ? 0.0f : angle(random);
+    const float a3 = headOn || trial % 3 ? 0.0f : angle(random);
+    lumra::RenderFrame frame(nullptr, nullptr, nullptr, nx, ny, nz, 16, 16, 0.0f, 1.0f, a1, a2, a3);
+    float u = offset(random), v = offset(random);
+    if (trial % 5 == 0) u = static_cast<float>(trial % 7) - 3.0f;  // through the middle, often axis-aligned
+    if (headOn) {
+      const float nearEdge[] = {-0.25f, -1e-5f, 0.0f, 1e-5f, 0.25f};
+      const float edge = trial % 12 == 0 ? 3.0f : static_cast<float>(nx - 3);
+      u = edge + nearEdge[(trial / 6) % 5] - frame.halfX;
+    }
+    if (trial % 97 == 0) v = 3.0e6f;  // far outside any view
+    const int steps = (ny / 2) * 2;
+    int first = 0, end = steps, innerFirst = -1, innerEnd = -1;
+    lumra::clipRaySteps<2>(frame, u, v, -static_cast<double>(ny / 2), 1.0, first, end, 0.0, &innerFirst, &innerEnd);
+    ASSERT_LE(innerFirst, innerEnd);
+    for (int step = 0; step < steps; ++step) {
+      const lumra::Point3 p =
+          frame.rotation.map(u, v, static_cast<float>(step - ny / 2), frame.halfX, frame.halfY, frame.halfZ);
+      const bool inside =
+          lumra::strictlyInside<2>(p.x, nx) && lumra::strictlyInside<2>(p.y, ny) && lumra::strictlyInside<2>(p.z, nz);
+      const bool inner = step >= innerFirst && step < innerEnd;
+      if (inside) {
+        ASSERT_TRUE(step >= first && step < end) << "trial " << trial << " step " << step;
+      }
+      if (inner) {
+        ASSERT_TRUE(inside) << "trial " << trial << " step " << step;
+      }
+      if (!headOn) {  // rays along an edge lie mostly within the rounding margin
+        insideSteps += inside;
+        innerSteps += inner;
+      }
+    }
+  }
+  EXPECT_GT(insideSteps, 5000);
+  EXPECT_GT(innerSteps, insideSteps * 9 / 10) << innerSteps << " of " << insideSteps;
 }
 
 class SamplingTest : public ::testing::Test {
@@ -154,8 +203,7 @@ TEST(MaterialFactor, EqualsThePlainFormulaBitForBit) {
             if (k % 10 == 2) specular = 0.0f;
             if (k % 10 == 3) specular = 0.7f + 0.1f * unit(random);  // about where the power reaches the threshold
             const float diffuse = k % 7 == 0 ? 0.0f : unit(random);
-            const float plain =
-                ks * std::pow(specular, n) + kd * ((1.0f - ambient) * diffuse + ambient);
+            const float plain = ks * std::pow(specular, n) + kd * ((1.0f - ambient) * diffuse + ambient);
             const float fast = material.factor(lumra::SurfaceLight{true, diffuse, specular});
             ASSERT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0)
                 << "n " << n << " ks " << ks << " kd " << kd << " ambient " << ambient << " specular " << specular
