@@ -1,10 +1,12 @@
 #include "picture_magnify.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
 
 #include "catmull_rom.h"
+#include "kestrave/worker_fan_out.h"
 #include "ray_caster.h"
 #include "vector_clones.h"
 
@@ -59,6 +61,45 @@ void downColumns(const float* __restrict r0, const float* __restrict r1, const f
   }
 }
 
+// Destination rows rowBegin .. rowEnd - 1, with their own scratch: four slots of horizontal cubics (3 planes
+// each) and 3 result rows. False when the scratch is not available.
+bool magnifyRows(uint8_t* dst, const uint8_t* src, int32_t dstWidth, int32_t srcWidth, int32_t srcHeight, float ratioY,
+                 const int* taps, const float* fractions, int rowBegin, int rowEnd) {
+  const size_t width = static_cast<size_t>(dstWidth);
+  std::unique_ptr<float[]> planes(new (std::nothrow) float[4 * 3 * width]);
+  std::unique_ptr<int[]> results(new (std::nothrow) int[3 * width]);
+  if (!planes || !results) return false;
+  // Source row held by each slot; a row lives in slot (row mod 4), so the four rows of one destination row,
+  // consecutive before limiting, never compete for a slot.
+  int slotRow[4] = {-1, -1, -1, -1};
+  for (int i = rowBegin; i < rowEnd; ++i) {
+    const Tap row = tapAt(i, ratioY, srcHeight);
+    const float* across[4][3];
+    for (int k = 0; k < 4; ++k) {
+      const int sourceRow = row.index[k];
+      const int slot = sourceRow & 3;
+      float* blue = planes.get() + 3 * width * slot;
+      if (slotRow[slot] != sourceRow) {
+        crossRow(src + static_cast<size_t>(sourceRow) * srcWidth * 4, taps, fractions, dstWidth, blue, blue + width,
+                 blue + 2 * width);
+        slotRow[slot] = sourceRow;
+      }
+      for (int channel = 0; channel < 3; ++channel) across[k][channel] = blue + channel * width;
+    }
+    uint8_t* out = dst + static_cast<size_t>(i) * width * 4;
+    for (int channel = 0; channel < 3; ++channel) {
+      downColumns(across[0][channel], across[1][channel], across[2][channel], across[3][channel], row.fraction,
+                  dstWidth, results.get() + channel * width);
+    }
+    for (size_t j = 0; j < width; ++j) {
+      out[4 * j] = static_cast<uint8_t>(results[j]);
+      out[4 * j + 1] = static_cast<uint8_t>(results[width + j]);
+      out[4 * j + 2] = static_cast<uint8_t>(results[2 * width + j]);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void magnifyCubic(uint8_t* dst, const uint8_t* src, int32_t dstWidth, int32_t dstHeight, int32_t srcWidth,
@@ -67,45 +108,24 @@ void magnifyCubic(uint8_t* dst, const uint8_t* src, int32_t dstWidth, int32_t ds
   const float ratioX = static_cast<float>(srcWidth - 1) / static_cast<float>(dstWidth - 1);
   const float ratioY = static_cast<float>(srcHeight - 1) / static_cast<float>(dstHeight - 1);
   const size_t width = static_cast<size_t>(dstWidth);
-  // Column taps (the same for every row), four slots of horizontal cubics (3 planes each) and 3 result rows.
-  std::unique_ptr<int[]> taps(new (std::nothrow) int[4 * width + 3 * width]);
-  std::unique_ptr<float[]> planes(new (std::nothrow) float[(4 * 3 + 1) * width]);
-  if (!taps || !planes) return;
-  float* fractions = planes.get() + 4 * 3 * width;
-  int* results = taps.get() + 4 * width;
+  // Column taps and fractions, the same for every row.
+  std::unique_ptr<int[]> taps(new (std::nothrow) int[4 * width]);
+  std::unique_ptr<float[]> fractions(new (std::nothrow) float[width]);
+  if (!taps || !fractions) return;
   for (size_t j = 0; j < width; ++j) {
     const Tap column = tapAt(static_cast<int>(j), ratioX, srcWidth);
     for (int k = 0; k < 4; ++k) taps[4 * j + k] = column.index[k];
     fractions[j] = column.fraction;
   }
-  // Source row held by each slot; a row lives in slot (row mod 4), so the four rows of one destination row,
-  // consecutive before limiting, never compete for a slot.
-  int slotRow[4] = {-1, -1, -1, -1};
-  for (int i = 0; i < dstHeight; ++i) {
-    const Tap row = tapAt(i, ratioY, srcHeight);
-    const float* across[4][3];
-    for (int k = 0; k < 4; ++k) {
-      const int sourceRow = row.index[k];
-      const int slot = sourceRow & 3;
-      float* blue = planes.get() + 3 * width * slot;
-      if (slotRow[slot] != sourceRow) {
-        crossRow(src + static_cast<size_t>(sourceRow) * srcWidth * 4, taps.get(), fractions, dstWidth, blue,
-                 blue + width, blue + 2 * width);
-        slotRow[slot] = sourceRow;
-      }
-      for (int channel = 0; channel < 3; ++channel) across[k][channel] = blue + channel * width;
-    }
-    uint8_t* out = dst + static_cast<size_t>(i) * width * 4;
-    for (int channel = 0; channel < 3; ++channel) {
-      downColumns(across[0][channel], across[1][channel], across[2][channel], across[3][channel], row.fraction,
-                  dstWidth, results + channel * width);
-    }
-    for (size_t j = 0; j < width; ++j) {
-      out[4 * j] = static_cast<uint8_t>(results[j]);
-      out[4 * j + 1] = static_cast<uint8_t>(results[width + j]);
-      out[4 * j + 2] = static_cast<uint8_t>(results[2 * width + j]);
-    }
-  }
+  // Rows are independent; a large picture is shared among the cores in blocks of rows (each block forms the
+  // horizontal cubics of the source rows it needs itself).
+  constexpr size_t kPixelsPerBlock = size_t(1) << 15;
+  const int rowsPerBlock = static_cast<int>(std::max<size_t>(4, kPixelsPerBlock / width));
+  const int blocks = (dstHeight - 1) / rowsPerBlock + 1;
+  kestrave::fanOutChunks(
+      std::min(blocks, kestrave::availableCores()), dstHeight, rowsPerBlock, [&](int rowBegin, int rowEnd) {
+        magnifyRows(dst, src, dstWidth, srcWidth, srcHeight, ratioY, taps.get(), fractions.get(), rowBegin, rowEnd);
+      });
 }
 
 }  // namespace lumra

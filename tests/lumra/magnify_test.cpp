@@ -59,8 +59,8 @@ TEST(CubicMagnify, MatchesReferenceForEnlargingAndShrinking) {
   struct Sizes {
     int dW, dH, sW, sH;
   };
-  for (const Sizes s :
-       {Sizes{512, 512, 256, 256}, Sizes{37, 23, 8, 5}, Sizes{9, 30, 31, 4}, Sizes{5, 5, 1, 1}, Sizes{2, 2, 3, 2}}) {
+  for (const Sizes s : {Sizes{512, 512, 256, 256}, Sizes{300, 700, 90, 200}, Sizes{37, 23, 8, 5}, Sizes{9, 30, 31, 4},
+                        Sizes{5, 5, 1, 1}, Sizes{2, 2, 3, 2}}) {
     const std::vector<uint8_t> src = randomPicture(s.sW, s.sH, 7 + s.dW);
     EXPECT_EQ(magnify(src, s.dW, s.dH, s.sW, s.sH), magnifyReference(src, s.dW, s.dH, s.sW, s.sH))
         << s.dW << "x" << s.dH << " from " << s.sW << "x" << s.sH;

@@ -123,7 +123,8 @@ TEST(WorkerFanOutChunks, CoversEveryItemOnceInWholeChunksOnNoMoreThreadsThanChun
   struct Case {
     int threads, items, chunk, expectedStarts;
   };
-  for (const Case c : {Case{2, 100, 8, 2}, Case{8, 3, 8, 1}, Case{8, 20, 8, 3}, Case{1, 17, 4, 1}, Case{4, 16, 16, 1},
+  // One thread or one chunk: the calling thread does the work.
+  for (const Case c : {Case{2, 100, 8, 2}, Case{8, 3, 8, 0}, Case{8, 20, 8, 3}, Case{1, 17, 4, 0}, Case{4, 16, 16, 0},
                        Case{3, 0, 8, 0}, Case{2, 10, 0, 0}, Case{0, 10, 4, 0}}) {
     std::vector<std::atomic<int>> runs(static_cast<size_t>(std::max(c.items, 0)));
     std::atomic<int> badChunks{0};

@@ -50,22 +50,24 @@ inline int availableCores() {
 // Runs work(begin, end) over consecutive chunks of `chunk` items that together cover 0 .. itemCount-1 once each.
 // threadCount workers (fanOut) take the next chunk as each finishes, so uneven items balance out at the end of
 // the call and no more threads need run than there are cores. Which worker runs a chunk varies from call to call,
-// so work must not depend on it.
+// so work must not depend on it. With one thread (or one chunk) the calling thread does it all, starting none.
 template <typename Work, typename ThreadStarter = StandardThreadStarter>
 void fanOutChunks(int threadCount, int itemCount, int chunk, const Work& work,
                   const ThreadStarter& startThread = ThreadStarter()) {
   if (itemCount <= 0 || chunk <= 0 || threadCount <= 0) return;
   const int chunkCount = (itemCount - 1) / chunk + 1;
   std::atomic<int> nextChunk{0};
-  fanOut(
-      std::min(threadCount, chunkCount),
-      [&](int) {
-        for (int taken; (taken = nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunkCount;) {
-          const int begin = taken * chunk;
-          work(begin, begin + std::min(chunk, itemCount - begin));
-        }
-      },
-      startThread);
+  auto takeChunks = [&](int) {
+    for (int taken; (taken = nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunkCount;) {
+      const int begin = taken * chunk;
+      work(begin, begin + std::min(chunk, itemCount - begin));
+    }
+  };
+  const int threads = std::min(threadCount, chunkCount);
+  if (threads == 1)
+    takeChunks(0);
+  else
+    fanOut(threads, takeChunks, startThread);
 }
 
 // Runs roundCount rounds of the same workerCount parts: in round r, work(part, r) for every part, and once all
