@@ -15,6 +15,8 @@
 namespace lumra {
 namespace {
 
+// kAlongAxes: a view along the volume's axes, where samples often lie on whole positions.
+template <bool kAlongAxes>
 struct DepthRule {
   static constexpr int kEdge = 2;
   static constexpr int kBytesPerPixel = 4;
@@ -58,7 +60,7 @@ struct DepthRule {
   void shadeLanes(const RenderFrame& f, const float* xs, const float* ys, const float* zs, int count, bool* surface,
                   float* factor) const {
     SurfaceLights lit;
-    gradshadeLanes(f.volume, f.nx, f.ny, xs, ys, zs, count, f.rotation, light, halfway, lit);
+    gradshadeLanes<kAlongAxes>(f.volume, f.nx, f.ny, xs, ys, zs, count, f.rotation, light, halfway, lit);
     for (int lane = 0; lane < count; ++lane) {
       surface[lane] = lit.surface[lane];
       if (lit.surface[lane]) factor[lane] = material.factor(SurfaceLight{true, lit.diffuse[lane], lit.specular[lane]});
@@ -73,9 +75,36 @@ struct DepthRule {
 };
 
 // The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
-LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, const DepthRule& rule, int rowBegin,
-                                                        int rowEnd) {
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, const DepthRule<false>& rule,
+                                                        int rowBegin, int rowEnd) {
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
+}
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRowsAlongAxes(const RenderFrame& f, const DepthRule<true>& rule,
+                                                                 int rowBegin, int rowEnd) {
+  castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
+}
+
+template <bool kAlongAxes>
+void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame) {
+  DepthRule<kAlongAxes> rule;
+  rule.zoom = a.view[100];
+  rule.panH = a.view[101];
+  rule.panV = a.view[102];
+  rule.light = LightSlopes::of(a.view[0], a.view[1]);
+  rule.halfway = LightSlopes::halfwayOf(a.view[0], a.view[1]);
+  rule.material = {a.material[0], a.material[1], a.material[2], a.ambient};
+  // The workers' bands cover band * workers rows. Their rays are independent, so the rows are shared out in small
+  // chunks among one thread per core: the picture is the same, but threads beyond the cores would only take turns
+  // on them, and the chunks even out bands of unequal cost.
+  constexpr int kRowsPerChunk = 8;
+  const int band = a.height / a.workers;
+  kestrave::fanOutChunks(std::min(a.workers, kestrave::availableCores()), band * a.workers, kRowsPerChunk,
+                         [&](int rowBegin, int rowEnd) {
+                           if constexpr (kAlongAxes)
+                             castDepthRowsAlongAxes(frame, rule, rowBegin, rowEnd);
+                           else
+                             castDepthRows(frame, rule, rowBegin, rowEnd);
+                         });
 }
 
 }  // namespace
@@ -88,19 +117,13 @@ void renderDepth(const DepthRenderArguments& a) {
                     a.a3);
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
   frame.emptySpace = &emptySpace;
-  DepthRule rule;
-  rule.zoom = a.view[100];
-  rule.panH = a.view[101];
-  rule.panV = a.view[102];
-  rule.light = LightSlopes::of(a.view[0], a.view[1]);
-  rule.halfway = LightSlopes::halfwayOf(a.view[0], a.view[1]);
-  rule.material = {a.material[0], a.material[1], a.material[2], a.ambient};
-  // The workers' bands cover band * workers rows. Their rays are independent, so the rows are shared out in small
-  // chunks among one thread per core: the picture is the same, but threads beyond the cores would only take turns
-  // on them, and the chunks even out bands of unequal cost.
-  constexpr int kRowsPerChunk = 8;
-  kestrave::fanOutChunks(std::min(a.workers, kestrave::availableCores()), band * a.workers, kRowsPerChunk,
-                         [&](int rowBegin, int rowEnd) { castDepthRows(frame, rule, rowBegin, rowEnd); });
+  // Unturned, the rays run along the axes and at a 1:1 scale their samples lie on whole positions; a build of
+  // its own shades those without blending (every other view keeps the plain build, without the test).
+  const ViewRotation& r = frame.rotation;
+  if (r.s1 == 0.0f && r.s2 == 0.0f && r.s3 == 0.0f)
+    castAllRows<true>(a, frame);
+  else
+    castAllRows<false>(a, frame);
 }
 
 }  // namespace lumra

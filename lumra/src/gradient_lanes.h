@@ -29,6 +29,9 @@ struct NormalLanes {
 // viewNormal(gatherNeighbourhood(...)) at positions xs, ys, zs of `count` samples (1 .. kShadeLanes), each at
 // least one step inside the volume. Lanes whose three neighbouring positions do not share one 4x4x4 block take
 // the single-position functions; spare lanes repeat the first position.
+// With kWholeSamplesLikely (views along the axes), a call whose lanes all lie on whole samples reads the values
+// straight from the block.
+template <bool kWholeSamplesLikely = false>
 inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const float* xs, const float* ys,
                             const float* zs, int count, const ViewRotation& rotation, NormalLanes& normal) {
   using lanes::Floats;
@@ -67,6 +70,23 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
     for (int bz = 0; bz < 4; ++bz)
       for (int by = 0; by < 4; ++by) __builtin_memcpy(&block[bz][by][lane], base + slice * bz + row * by, 8);
   }
+  Floats t[3][3][3];
+  if (kWholeSamplesLikely) {
+    // Every lane on a whole sample: blending with weights 1 and 0 returns a corner exactly (x * 1 + y * 0 == x
+    // for the finite sample values), so each value is a sample of the block itself (and each lane is regular).
+    const lanes::Ints whole = (fraction[0][1] == 0.0f) & (fraction[1][1] == 0.0f) & (fraction[2][1] == 0.0f);
+    bool allWhole = true;
+    for (int lane = 0; lane < kShadeLanes; ++lane) allWhole = allWhole && whole[lane] != 0;
+    if (allWhole) {
+      for (int dz = 0; dz < 3; ++dz)
+        for (int dy = 0; dy < 3; ++dy) {
+          Floats fourth;
+          lanes::unpackRows(block[dz][dy], t[dz][dy][0], t[dz][dy][1], t[dz][dy][2], fourth);
+        }
+      normalOfNeighbourhood(t, rotation, normal.nh, normal.nv, normal.nd, normal.q);
+      return;
+    }
+  }
   // The shared partial blends of gatherNeighbourhood, lane by lane.
   const Floats ax = fraction[0][1], ay = fraction[1][1], az = fraction[2][1];
   const Floats one = Floats{} + 1.0f;
@@ -84,7 +104,6 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
   for (int bz = 0; bz < 4; ++bz)
     for (int dy = 0; dy < 3; ++dy)
       for (int dx = 0; dx < 3; ++dx) alongY[bz][dy][dx] = alongX[bz][dy][dx] * gy + alongX[bz][dy + 1][dx] * ay;
-  Floats t[3][3][3];
   for (int dz = 0; dz < 3; ++dz)
     for (int dy = 0; dy < 3; ++dy)
       for (int dx = 0; dx < 3; ++dx) t[dz][dy][dx] = alongY[dz][dy][dx] * gz + alongY[dz + 1][dy][dx] * az;
@@ -114,11 +133,12 @@ inline void lightCosines(const NormalLanes& n, const LightSlopes& light, const l
 }
 
 // gradshade at up to kShadeLanes positions (see viewNormalLanes).
+template <bool kWholeSamplesLikely = false>
 inline void gradshadeLanes(const int16_t* volume, int32_t nx, int32_t ny, const float* xs, const float* ys,
                            const float* zs, int count, const ViewRotation& rotation, const LightSlopes& diffuseLight,
                            const LightSlopes& halfway, SurfaceLights& out) {
   NormalLanes normal;
-  viewNormalLanes(volume, nx, ny, xs, ys, zs, count, rotation, normal);
+  viewNormalLanes<kWholeSamplesLikely>(volume, nx, ny, xs, ys, zs, count, rotation, normal);
   lanes::Floats length, diffuse, specular;
   normalLengths(normal, length);
   lightCosines(normal, diffuseLight, length, diffuse);

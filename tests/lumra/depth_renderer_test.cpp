@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReferenceCase{"front", 40, 40, 40, 0, 0, 0, 1, 0, 0, 0.0875f, -0.268f, 150, 400, 8},
         ReferenceCase{"softTissue", 40, 33, 41, 0, 0, 0, 1, 0, 0, 0, 0, -200, 100, 1},
+        ReferenceCase{"frontPannedSkin", 40, 40, 40, 0, 0, 0, 1, 3, -2, 0.0875f, -0.268f, -950, 400, 4},
         ReferenceCase{"spinTilt", 48, 48, 48, 0.5235988f, 0.3490659f, 0, 1, 0, 0, 0.0875f, -0.268f, 150, 400, 8},
         ReferenceCase{"allAngles", 40, 36, 30, 1.1f, -0.7f, 0.4f, 1, 0, 0, -0.3f, 0.2f, -300, 300, 3},
         ReferenceCase{"zoomPan", 40, 32, 32, 2.6f, 0.2f, -1.3f, 0.55f, 3.5f, -4.25f, 0.4f, 0.1f, -500, 600, 2},

@@ -165,6 +165,39 @@ TEST_F(SamplingTest, GradientShaderInLanesMatchesReference) {
   EXPECT_GT(surfaces, 1000);
 }
 
+// In views along the axes: groups of whole positions read straight from the block, and groups with one position
+// off the grid, give exactly the oracle's answers.
+TEST_F(SamplingTest, GradientShaderInLanesOnWholeSamplesMatchesReference) {
+  std::mt19937 random(21);
+  std::uniform_int_distribution<int> whole(2, kSize - 3);
+  std::uniform_real_distribution<float> offGrid(2.0f, kSize - 3.0f);
+  int surfaces = 0;
+  for (int group = 0; group < 300; ++group) {
+    const int count = 1 + group % lumra::kShadeLanes;
+    float xs[lumra::kShadeLanes], ys[lumra::kShadeLanes], zs[lumra::kShadeLanes];
+    for (int lane = 0; lane < count; ++lane) {
+      xs[lane] = static_cast<float>(whole(random));
+      ys[lane] = static_cast<float>(whole(random));
+      zs[lane] = static_cast<float>(whole(random));
+    }
+    if (group % 3 == 0) ys[group % count] = offGrid(random);
+    const float a1 = group % 2 ? 0.0f : 0.3f, h = 0.3f, l = -0.2f;
+    lumra::SurfaceLights lit;
+    lumra::gradshadeLanes<true>(volume.data(), kSize, kSize, xs, ys, zs, count, lumra::ViewRotation(a1, 0.0f, 0.0f),
+                                lumra::LightSlopes::of(h, l), lumra::LightSlopes::halfwayOf(h, l), lit);
+    for (int lane = 0; lane < count; ++lane) {
+      const reference::Shade slow =
+          reference::gradshade(volume.data(), kSize, kSize, xs[lane], ys[lane], zs[lane], a1, 0, 0, h, l, h, l);
+      ASSERT_EQ(lit.surface[lane], slow.surface) << xs[lane] << "," << ys[lane] << "," << zs[lane];
+      if (!slow.surface) continue;
+      ++surfaces;
+      ASSERT_EQ(lit.diffuse[lane], slow.diffuse) << xs[lane] << "," << ys[lane] << "," << zs[lane];
+      ASSERT_EQ(lit.specular[lane], slow.specular) << xs[lane] << "," << ys[lane] << "," << zs[lane];
+    }
+  }
+  EXPECT_GT(surfaces, 500);
+}
+
 TEST(GradientShader, UniformRegionHasNoSurfaceAndAStepHasOne) {
   std::vector<int16_t> volume(16 * 16 * 16, 700);
   const lumra::ViewRotation rotation(0.4f, -0.3f, 0.2f);
