@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "empty_space.h"
 #include "gradient_lanes.h"
@@ -15,7 +16,9 @@
 namespace lumra {
 namespace {
 
-// kAlongAxes: a view along the volume's axes, where samples often lie on whole positions.
+// kAlongAxes: the unturned view (every sine 0, every cosine 1). ViewRotation::map then adds nothing but zeros
+// to u, depth and v before the halves, so a position is (u + halfX, depth + halfY, v + halfZ) exactly, and at a
+// 1:1 scale its samples lie on whole positions.
 template <bool kAlongAxes>
 struct DepthRule {
   static constexpr int kEdge = 2;
@@ -29,11 +32,16 @@ struct DepthRule {
 
   struct Ray {
     float u, v;
+    float x = 0.0f, z = 0.0f;  // unturned: the ray's fixed position across the depth
   };
 
   Ray beginRay(const RenderFrame& f, int row, int column) const {
     Ray ray;
     pixelToView(f, row, column, zoom, panH, panV, ray.u, ray.v);
+    if (kAlongAxes) {
+      ray.x = ray.u + f.halfX;
+      ray.z = ray.v + f.halfZ;
+    }
     return ray;
   }
   // Integer depths -floor(ny/2) .. floor(ny/2) - 1.
@@ -46,9 +54,16 @@ struct DepthRule {
   }
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     const float depth = static_cast<float>(step - f.ny / 2);
+    if (kAlongAxes) return {ray.x, depth + f.halfY, ray.z};
     return f.rotation.map(ray.u, ray.v, depth, f.halfX, f.halfY, f.halfZ);
   }
   float sampleValue(const RenderFrame& f, const Ray&, const Point3& p) const {
+    if (kAlongAxes) {
+      // On a whole sample the blend returns that corner exactly.
+      const int ix = static_cast<int>(p.x), iy = static_cast<int>(p.y), iz = static_cast<int>(p.z);
+      if (p.x == static_cast<float>(ix) && p.y == static_cast<float>(iy) && p.z == static_cast<float>(iz))
+        return f.volume[ix + static_cast<ptrdiff_t>(f.nx) * (iy + static_cast<ptrdiff_t>(f.ny) * iz)];
+    }
     return trilin16(f.volume, f.nx, f.ny, p.x, p.y, p.z);
   }
   bool shade(const RenderFrame& f, const Point3& p, float& factor) const {
@@ -120,7 +135,7 @@ void renderDepth(const DepthRenderArguments& a) {
   // Unturned, the rays run along the axes and at a 1:1 scale their samples lie on whole positions; a build of
   // its own shades those without blending (every other view keeps the plain build, without the test).
   const ViewRotation& r = frame.rotation;
-  if (r.s1 == 0.0f && r.s2 == 0.0f && r.s3 == 0.0f)
+  if (r.s1 == 0.0f && r.s2 == 0.0f && r.s3 == 0.0f && r.c1 == 1.0f && r.c2 == 1.0f && r.c3 == 1.0f)
     castAllRows<true>(a, frame);
   else
     castAllRows<false>(a, frame);
