@@ -131,7 +131,7 @@ void renderDepth(const DepthRenderArguments& a) {
   RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
                     a.a3);
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
-  frame.emptySpace = &emptySpace;
+  frame.emptySpace = emptySpace.ifUsable();
   // Unturned, the rays run along the axes and at a 1:1 scale their samples lie on whole positions; a build of
   // its own shades those without blending (every other view keeps the plain build, without the test).
   const ViewRotation& r = frame.rotation;

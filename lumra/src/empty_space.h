@@ -34,6 +34,14 @@ class EmptySpaceMap {
   // most one sample per step on each axis (or leaves the volume there); n is returned.
   int clearSteps(int ix, int iy, int iz) const {
     if (!usable_) return -1;
+    return clearStepsOfUsable(ix, iy, iz);
+  }
+
+  // The map when it was built, else null: frames hold it so, and ask clearStepsOfUsable.
+  const EmptySpaceMap* ifUsable() const { return usable_ ? this : nullptr; }
+
+  // clearSteps of a map that was built.
+  int clearStepsOfUsable(int ix, int iy, int iz) const {
     const int far = coarse_.distance[coarse_.index(ix >> kCoarseShift, iy >> kCoarseShift, iz >> kCoarseShift)];
     if (far > kNear) return reach<kCoarseShift>(far);
     // A fine brick lies no nearer than 2 * far - 1 fine bricks, so its answer is never the shorter one.

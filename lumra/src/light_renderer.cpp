@@ -143,7 +143,7 @@ void renderLit(const LitRenderArguments& a, Rule& rule, float depthStep, int sam
   RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
                     a.a3);
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, workers);
-  frame.emptySpace = &emptySpace;
+  frame.emptySpace = emptySpace.ifUsable();
   rule.light = light.get();
   rule.setUp(frame, a, depthStep, samples);
   const int band = a.height / workers;

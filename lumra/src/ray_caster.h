@@ -44,7 +44,7 @@ struct RenderFrame {
   float low, high;
   ViewRotation rotation;
   float halfX, halfY, halfZ;  // real halves of the volume size
-  // Set by renderers whose sample value is the interpolated volume at the sample position.
+  // Set by renderers whose sample value is the interpolated volume at the sample position, when the map was built.
   const EmptySpaceMap* emptySpace = nullptr;
 
   RenderFrame(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny, int32_t nz,
@@ -191,7 +191,8 @@ inline int probeStep(const RenderFrame& f, const Rule& rule, typename Rule::Ray&
                         !strictlyInside<Rule::kEdge>(p.z, f.nz)))
     return 0;
   if (f.emptySpace) {
-    const int clear = f.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
+    const int clear =
+        f.emptySpace->clearStepsOfUsable(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
     // The map counts clear samples; steps of a fraction of a sample cover them in proportionally more steps.
     if (clear >= 0) return clear * StepsPerSample<Rule>::value;
   }

@@ -73,7 +73,7 @@ void renderShadowed(const VariantArguments& a, int32_t gridSize) {
   RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
                     a.a3);
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
-  frame.emptySpace = &emptySpace;
+  frame.emptySpace = emptySpace.ifUsable();
   const ShadowedRule rule(a, grid, gridSize);
   const int band = a.height / kWorkers;
   kestrave::fanOut(kWorkers, [&](int worker) { castShadowedRows(frame, rule, worker * band, (worker + 1) * band); });

@@ -166,7 +166,7 @@ void renderDiffuse(const VariantArguments& a) {
   constexpr int kWorkers = 16;
   RenderFrame frame = frameOf(a);
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
-  frame.emptySpace = &emptySpace;
+  frame.emptySpace = emptySpace.ifUsable();
   const DiffuseRule rule(a);
   fanOutBands(kWorkers, a.height, [&](int begin, int end) { castRows(frame, rule, begin, end); });
 }
@@ -180,7 +180,7 @@ void renderDisplaced(const VariantArguments& a, unsigned seed) {
   if (!field.build(a.width, a.height, kWorkers)) return;
   RenderFrame frame = frameOf(a);
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
-  frame.emptySpace = &emptySpace;
+  frame.emptySpace = emptySpace.ifUsable();
   const DisplacedRule rule(a, &field, band);
   fanOutBands(kWorkers, a.height, [&](int begin, int end) { castRows(frame, rule, begin, end); });
 }
@@ -189,7 +189,7 @@ void renderPlaneSweep(const VariantArguments& a) {
   constexpr int kWorkers = 8;
   RenderFrame frame = frameOf(a);
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
-  frame.emptySpace = &emptySpace;
+  frame.emptySpace = emptySpace.ifUsable();
   const PlaneSweepRule rule(a);
   fanOutBands(kWorkers, a.height, [&](int begin, int end) { castPlanes(frame, rule, begin, end); });
 }
