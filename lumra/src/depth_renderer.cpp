@@ -16,11 +16,18 @@
 namespace lumra {
 namespace {
 
-// kAlongAxes: the unturned view (every sine 0, every cosine 1). ViewRotation::map then adds nothing but zeros
-// to u, depth and v before the halves, so a position is (u + halfX, depth + halfY, v + halfZ) exactly, and at a
-// 1:1 scale its samples lie on whole positions.
-template <bool kAlongAxes>
+// Views whose turns let ViewRotation::map be written shorter, with exactly its results: a turn with sine 0 and
+// cosine 1 multiplies by 1 and adds only zeros (x * 1 + y * 0 == x; a sum that is zero gets the half added after).
+enum class Turn {
+  kAny,
+  kNoRoll,  // the third turn is none: x = p + halfX, z = w + halfZ
+  kNone,    // no turn at all: a position is (u + halfX, depth + halfY, v + halfZ), and at a 1:1 scale its
+            // samples lie on whole positions
+};
+
+template <Turn kTurn>
 struct DepthRule {
+  static constexpr bool kAlongAxes = kTurn == Turn::kNone;
   static constexpr int kEdge = 2;
   static constexpr int kBytesPerPixel = 4;
   const float endThreshold = 0.001f;
@@ -55,6 +62,14 @@ struct DepthRule {
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     const float depth = static_cast<float>(step - f.ny / 2);
     if (kAlongAxes) return {ray.x, depth + f.halfY, ray.z};
+    if (kTurn == Turn::kNoRoll) {
+      const ViewRotation& r = f.rotation;
+      const float p = ray.u * r.c1 + depth * r.s1;
+      const float m = depth * r.c1 - ray.u * r.s1;
+      const float y = m * r.c2 + ray.v * r.s2 + f.halfY;
+      const float w = ray.v * r.c2 - m * r.s2;
+      return {p + f.halfX, y, w + f.halfZ};
+    }
     return f.rotation.map(ray.u, ray.v, depth, f.halfX, f.halfY, f.halfZ);
   }
   float sampleValue(const RenderFrame& f, const Ray&, const Point3& p) const {
@@ -90,18 +105,22 @@ struct DepthRule {
 };
 
 // The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
-LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, const DepthRule<false>& rule,
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, const DepthRule<Turn::kAny>& rule,
                                                         int rowBegin, int rowEnd) {
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
-LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRowsAlongAxes(const RenderFrame& f, const DepthRule<true>& rule,
-                                                                 int rowBegin, int rowEnd) {
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, const DepthRule<Turn::kNoRoll>& rule,
+                                                        int rowBegin, int rowEnd) {
+  castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
+}
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, const DepthRule<Turn::kNone>& rule,
+                                                        int rowBegin, int rowEnd) {
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
 
-template <bool kAlongAxes>
+template <Turn kTurn>
 void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame) {
-  DepthRule<kAlongAxes> rule;
+  DepthRule<kTurn> rule;
   rule.zoom = a.view[100];
   rule.panH = a.view[101];
   rule.panV = a.view[102];
@@ -114,12 +133,7 @@ void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame) {
   constexpr int kRowsPerChunk = 8;
   const int band = a.height / a.workers;
   kestrave::fanOutChunks(std::min(a.workers, kestrave::availableCores()), band * a.workers, kRowsPerChunk,
-                         [&](int rowBegin, int rowEnd) {
-                           if constexpr (kAlongAxes)
-                             castDepthRowsAlongAxes(frame, rule, rowBegin, rowEnd);
-                           else
-                             castDepthRows(frame, rule, rowBegin, rowEnd);
-                         });
+                         [&](int rowBegin, int rowEnd) { castDepthRows(frame, rule, rowBegin, rowEnd); });
 }
 
 }  // namespace
@@ -132,13 +146,15 @@ void renderDepth(const DepthRenderArguments& a) {
                     a.a3);
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
   frame.emptySpace = emptySpace.ifUsable();
-  // Unturned, the rays run along the axes and at a 1:1 scale their samples lie on whole positions; a build of
-  // its own shades those without blending (every other view keeps the plain build, without the test).
+  // Each kind of turn has a build of its own, so that no other view pays for its tests.
   const ViewRotation& r = frame.rotation;
-  if (r.s1 == 0.0f && r.s2 == 0.0f && r.s3 == 0.0f && r.c1 == 1.0f && r.c2 == 1.0f && r.c3 == 1.0f)
-    castAllRows<true>(a, frame);
+  const bool noRoll = r.s3 == 0.0f && r.c3 == 1.0f;
+  if (noRoll && r.s1 == 0.0f && r.s2 == 0.0f && r.c1 == 1.0f && r.c2 == 1.0f)
+    castAllRows<Turn::kNone>(a, frame);
+  else if (noRoll)
+    castAllRows<Turn::kNoRoll>(a, frame);
   else
-    castAllRows<false>(a, frame);
+    castAllRows<Turn::kAny>(a, frame);
 }
 
 }  // namespace lumra
