@@ -36,6 +36,7 @@ struct DepthRule {
   LightSlopes light;
   LightSlopes halfway;
   PhongMaterial material;
+  float quietSpecular;  // material.quietSpecularLimit()
 
   struct Ray {
     float u, v;
@@ -93,7 +94,8 @@ struct DepthRule {
     gradshadeLanes<kAlongAxes>(f.volume, f.nx, f.ny, xs, ys, zs, count, f.rotation, light, halfway, lit);
     for (int lane = 0; lane < count; ++lane) {
       surface[lane] = lit.surface[lane];
-      if (lit.surface[lane]) factor[lane] = material.factor(SurfaceLight{true, lit.diffuse[lane], lit.specular[lane]});
+      if (lit.surface[lane])
+        factor[lane] = material.factor(SurfaceLight{true, lit.diffuse[lane], lit.specular[lane]}, quietSpecular);
     }
   }
   float weight(float factor, float alpha, float T, const Ray&, int) const { return factor * alpha * T; }
@@ -127,6 +129,7 @@ void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame) {
   rule.light = LightSlopes::of(a.view[0], a.view[1]);
   rule.halfway = LightSlopes::halfwayOf(a.view[0], a.view[1]);
   rule.material = {a.material[0], a.material[1], a.material[2], a.ambient};
+  rule.quietSpecular = rule.material.quietSpecularLimit();
   // The workers' bands cover band * workers rows. Their rays are independent, so the rows are shared out in small
   // chunks among one thread per core: the picture is the same, but threads beyond the cores would only take turns
   // on them, and the chunks even out bands of unequal cost.

@@ -21,6 +21,33 @@ struct PhongMaterial {
     return specularWeight * std::pow(light.specular, exponent) + diffusePart;
   }
 
+  // A specular cosine at or below which specularVanishes holds for every diffuse cosine in 0 .. 1.001 (so any
+  // such sample's factor is its diffuse part); -1 when the material allows no such bound. Decided once per call
+  // with the same bound: specular^k formed by squaring grows with the specular cosine.
+  float quietSpecularLimit() const {
+    if (!(exponent >= 1.0f && exponent < 1.0e6f) || !(ambient > 0.0f && ambient <= 1.0f)) return -1.0f;
+    // The smallest |kd * ((1 - ambient) * diffuse + ambient)|, halved for the rounding of its float form.
+    const double leastDiffusePart = 0.5 * std::fabs(static_cast<double>(diffuseWeight)) * ambient;
+    if (!(leastDiffusePart >= 1.0e-30) || !(std::fabs(specularWeight) > 0.0f)) return -1.0f;
+    const int k = static_cast<int>(exponent);
+    const double allowed = leastDiffusePart * 0x1p-26 / (4.0 * std::fabs(static_cast<double>(specularWeight)));
+    const float limit = static_cast<float>(std::pow(allowed, 1.0 / k) * (1.0 - 1e-3));
+    if (!(limit > 0.0f && limit < 1.0f)) return -1.0f;
+    double bound = 1.0, power = limit;
+    for (int rest = k; rest > 0; rest >>= 1) {
+      if (rest & 1) bound *= power;
+      power *= power;
+    }
+    return std::fabs(static_cast<double>(specularWeight)) * bound * 4.0 < leastDiffusePart * 0x1p-26 ? limit : -1.0f;
+  }
+
+  // factor(light), given quietSpecularLimit() as `quietLimit`: below it the power is not even bounded.
+  float factor(const SurfaceLight& light, float quietLimit) const {
+    if (light.specular <= quietLimit && light.diffuse <= 1.001f)
+      return diffuseWeight * ((1.0f - ambient) * light.diffuse + ambient);
+    return factor(light);
+  }
+
   // True when ks * pow(specular, n) is certainly below a quarter of the last place of diffusePart, so that
   // adding it cannot change the sum: the power function need not be called. Decided from an upper bound of
   // specular^n (specular below 1 and n at least k give at most specular^k) with a wide margin for the

@@ -223,31 +223,39 @@ TEST(MaterialFactor, EqualsThePlainFormulaBitForBit) {
   const float exponents[] = {0.5f, 1.0f, 1.5f, 7.0f, 60.0f, 60.5f, 200.0f, -2.0f, 0.0f};
   const float specularWeights[] = {0.5f, 0.0f, -0.3f, 1.0e-6f, 100.0f};
   const float diffuseWeights[] = {0.95f, 0.0f, 1.0e-20f, -0.5f};
-  const float ambients[] = {0.0f, 0.35f, 1.0f};
-  int shortcuts = 0, checks = 0;
+  const float ambients[] = {0.0f, 0.35f, 1.0f, 1.0e-3f};
+  int shortcuts = 0, quiet = 0, checks = 0;
   for (const float n : exponents)
     for (const float ks : specularWeights)
       for (const float kd : diffuseWeights)
         for (const float ambient : ambients) {
           const lumra::PhongMaterial material{n, kd, ks, ambient};
+          // The call's limit below which the power is not even bounded; the diffuse cosine may pass 1 a little.
+          const float quietLimit = material.quietSpecularLimit();
           for (int k = 0; k < 300; ++k) {
             float specular = unit(random);
             if (k % 10 == 1) specular = 1.0f - unit(random) * 1.0e-6f;  // next to 1, where the power stays large
             if (k % 10 == 2) specular = 0.0f;
             if (k % 10 == 3) specular = 0.7f + 0.1f * unit(random);  // about where the power reaches the threshold
-            const float diffuse = k % 7 == 0 ? 0.0f : unit(random);
+            if (k % 10 == 4 && quietLimit > 0.0f) specular = quietLimit * (1.0f - 1.0e-7f * (k % 3));  // at the limit
+            const float diffuse = k % 7 == 0 ? 0.0f : (k % 7 == 1 ? 1.0009f : unit(random));
             const float plain = ks * std::pow(specular, n) + kd * ((1.0f - ambient) * diffuse + ambient);
-            const float fast = material.factor(lumra::SurfaceLight{true, diffuse, specular});
-            ASSERT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0)
-                << "n " << n << " ks " << ks << " kd " << kd << " ambient " << ambient << " specular " << specular
-                << " diffuse " << diffuse << ": " << fast << " vs " << plain;
+            const lumra::SurfaceLight light{true, diffuse, specular};
+            for (const float fast : {material.factor(light), material.factor(light, quietLimit)})
+              ASSERT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0)
+                  << "n " << n << " ks " << ks << " kd " << kd << " ambient " << ambient << " specular " << specular
+                  << " diffuse " << diffuse << ": " << fast << " vs " << plain;
             shortcuts += material.specularVanishes(specular, kd * ((1.0f - ambient) * diffuse + ambient));
+            quiet += specular <= quietLimit;
             ++checks;
           }
         }
-  // Both ways are taken often.
+  // Both ways are taken often, and the call's limit often spares the bound.
   EXPECT_GT(shortcuts, checks / 10);
   EXPECT_LT(shortcuts, checks * 9 / 10);
+  EXPECT_GT(quiet, checks / 20);
+  // The program's default material: cosines up to about 0.7 need neither the power nor its bound.
+  EXPECT_GT((lumra::PhongMaterial{60.0f, 0.95f, 0.5f, 0.35f}.quietSpecularLimit()), 0.65f);
 }
 
 }  // namespace
