@@ -19,6 +19,19 @@ void foldRows(int16_t* __restrict maxima, const int16_t* r0, const int16_t* r1, 
     maxima[x] = std::max(std::max(std::max(maxima[x], r0[x]), std::max(r1[x], r2[x])), std::max(r3[x], r4[x]));
 }
 
+// The same for two consecutive slices at once (the second `slice` samples after the first), so the maxima are
+// read and written once for both.
+LUMRA_VECTOR_CLONES
+void foldRowPairs(int16_t* __restrict maxima, const int16_t* r0, const int16_t* r1, const int16_t* r2,
+                  const int16_t* r3, const int16_t* r4, size_t slice, int count) {
+  for (int x = 0; x < count; ++x) {
+    const int16_t first = std::max(std::max(std::max(r0[x], r1[x]), std::max(r2[x], r3[x])), r4[x]);
+    const int16_t second = std::max(
+        std::max(std::max(r0[x + slice], r1[x + slice]), std::max(r2[x + slice], r3[x + slice])), r4[x + slice]);
+    maxima[x] = std::max(maxima[x], std::max(first, second));
+  }
+}
+
 // The same for a slice on the border of two brick layers, read once for both: `fresh` (the next layer's
 // maxima, not yet touched) takes the five rows' maxima alone.
 LUMRA_VECTOR_CLONES
@@ -192,6 +205,14 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
         foldRows(maxima + maximaStride * by, row(y, z), row(y + 1, z), row(y + 2, z), row(y + 3, z), row(y + 4, z), nx);
       }
     };
+    auto foldSlicePair = [&](int z, int16_t* maxima) {
+      const size_t slice = static_cast<size_t>(nx) * ny;
+      for (int by = 0; by < fine.bricksY; ++by) {
+        const int y = by << kShift;
+        foldRowPairs(maxima + maximaStride * by, row(y, z), row(y + 1, z), row(y + 2, z), row(y + 3, z), row(y + 4, z),
+                     slice, nx);
+      }
+    };
     auto foldSliceTwice = [&](int z) {
       for (int by = 0; by < fine.bricksY; ++by) {
         const int y = by << kShift;
@@ -203,7 +224,9 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
     std::fill(next, next + maximaSize, INT16_MIN);
     for (int bz = firstLayer; bz < endLayer; ++bz) {
       const int zFirst = bz << kShift, zBorder = std::min(nz - 1, (bz + 1) << kShift);
-      for (int z = zFirst + (bz > firstLayer); z < zBorder; ++z) foldSlice(z, current);
+      int z = zFirst + (bz > firstLayer);
+      for (; z + 1 < zBorder; z += 2) foldSlicePair(z, current);
+      if (z < zBorder) foldSlice(z, current);
       if (zBorder == (bz + 1) << kShift && bz + 1 < endLayer)
         foldSliceTwice(zBorder);  // leaves next's padding (INT16_MIN from the start) as it is
       else
