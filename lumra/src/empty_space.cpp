@@ -19,16 +19,18 @@ void foldRows(int16_t* __restrict maxima, const int16_t* r0, const int16_t* r1, 
     maxima[x] = std::max(std::max(std::max(maxima[x], r0[x]), std::max(r1[x], r2[x])), std::max(r3[x], r4[x]));
 }
 
-// The same for two consecutive slices at once (the second `slice` samples after the first), so the maxima are
-// read and written once for both.
+// The same for three consecutive slices at once (each `slice` samples after the one before): the slices between
+// two layer borders, whose maxima are then read and written once.
 LUMRA_VECTOR_CLONES
-void foldRowPairs(int16_t* __restrict maxima, const int16_t* r0, const int16_t* r1, const int16_t* r2,
-                  const int16_t* r3, const int16_t* r4, size_t slice, int count) {
+void foldRowTriples(int16_t* __restrict maxima, const int16_t* r0, const int16_t* r1, const int16_t* r2,
+                    const int16_t* r3, const int16_t* r4, size_t slice, int count) {
+  const int16_t *s0 = r0 + slice, *s1 = r1 + slice, *s2 = r2 + slice, *s3 = r3 + slice, *s4 = r4 + slice;
+  const int16_t *t0 = s0 + slice, *t1 = s1 + slice, *t2 = s2 + slice, *t3 = s3 + slice, *t4 = s4 + slice;
   for (int x = 0; x < count; ++x) {
     const int16_t first = std::max(std::max(std::max(r0[x], r1[x]), std::max(r2[x], r3[x])), r4[x]);
-    const int16_t second = std::max(
-        std::max(std::max(r0[x + slice], r1[x + slice]), std::max(r2[x + slice], r3[x + slice])), r4[x + slice]);
-    maxima[x] = std::max(maxima[x], std::max(first, second));
+    const int16_t second = std::max(std::max(std::max(s0[x], s1[x]), std::max(s2[x], s3[x])), s4[x]);
+    const int16_t third = std::max(std::max(std::max(t0[x], t1[x]), std::max(t2[x], t3[x])), t4[x]);
+    maxima[x] = std::max(std::max(maxima[x], first), std::max(second, third));
   }
 }
 
@@ -205,12 +207,12 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
         foldRows(maxima + maximaStride * by, row(y, z), row(y + 1, z), row(y + 2, z), row(y + 3, z), row(y + 4, z), nx);
       }
     };
-    auto foldSlicePair = [&](int z, int16_t* maxima) {
+    auto foldSliceTriple = [&](int z, int16_t* maxima) {
       const size_t slice = static_cast<size_t>(nx) * ny;
       for (int by = 0; by < fine.bricksY; ++by) {
         const int y = by << kShift;
-        foldRowPairs(maxima + maximaStride * by, row(y, z), row(y + 1, z), row(y + 2, z), row(y + 3, z), row(y + 4, z),
-                     slice, nx);
+        foldRowTriples(maxima + maximaStride * by, row(y, z), row(y + 1, z), row(y + 2, z), row(y + 3, z),
+                       row(y + 4, z), slice, nx);
       }
     };
     auto foldSliceTwice = [&](int z) {
@@ -225,7 +227,7 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
     for (int bz = firstLayer; bz < endLayer; ++bz) {
       const int zFirst = bz << kShift, zBorder = std::min(nz - 1, (bz + 1) << kShift);
       int z = zFirst + (bz > firstLayer);
-      for (; z + 1 < zBorder; z += 2) foldSlicePair(z, current);
+      for (; z + 2 < zBorder; z += 3) foldSliceTriple(z, current);
       if (z < zBorder) foldSlice(z, current);
       if (zBorder == (bz + 1) << kShift && bz + 1 < endLayer)
         foldSliceTwice(zBorder);  // leaves next's padding (INT16_MIN from the start) as it is
