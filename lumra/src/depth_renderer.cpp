@@ -20,7 +20,7 @@ namespace {
 // cosine 1 multiplies by 1 and adds only zeros (x * 1 + y * 0 == x; a sum that is zero gets the half added after).
 enum class Turn {
   kAny,
-  kNoRoll,  // the third turn is none: x = p + halfX, z = w + halfZ
+  kNoRoll,  // the third turn is none (ViewRotation::mapWithoutRoll)
   kNone,    // no turn at all: a position is (u + halfX, depth + halfY, v + halfZ), and at a 1:1 scale its
             // samples lie on whole positions
 };
@@ -54,23 +54,13 @@ struct DepthRule {
   }
   // Integer depths -floor(ny/2) .. floor(ny/2) - 1.
   int sampleCount(const RenderFrame& f) const { return (f.ny / 2) * 2; }
-  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
-    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.ny / 2), 1.0, first, end);
-  }
   void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end, int& innerFirst, int& innerEnd) const {
     clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.ny / 2), 1.0, first, end, 0.0, &innerFirst, &innerEnd);
   }
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     const float depth = static_cast<float>(step - f.ny / 2);
     if (kAlongAxes) return {ray.x, depth + f.halfY, ray.z};
-    if (kTurn == Turn::kNoRoll) {
-      const ViewRotation& r = f.rotation;
-      const float p = ray.u * r.c1 + depth * r.s1;
-      const float m = depth * r.c1 - ray.u * r.s1;
-      const float y = m * r.c2 + ray.v * r.s2 + f.halfY;
-      const float w = ray.v * r.c2 - m * r.s2;
-      return {p + f.halfX, y, w + f.halfZ};
-    }
+    if (kTurn == Turn::kNoRoll) return f.rotation.mapWithoutRoll(ray.u, ray.v, depth, f.halfX, f.halfY, f.halfZ);
     return f.rotation.map(ray.u, ray.v, depth, f.halfX, f.halfY, f.halfZ);
   }
   float sampleValue(const RenderFrame& f, const Ray&, const Point3& p) const {
@@ -106,7 +96,7 @@ struct DepthRule {
   }
 };
 
-// The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
+// The rays of a run of rows, compiled for each x86-64 level (the same operations on each, no contraction).
 LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, const DepthRule<Turn::kAny>& rule,
                                                         int rowBegin, int rowEnd) {
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
@@ -120,8 +110,9 @@ LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, co
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
 
+// Rows 0 .. rows - 1 of the picture.
 template <Turn kTurn>
-void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame) {
+void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame, int rows) {
   DepthRule<kTurn> rule;
   rule.zoom = a.view[100];
   rule.panH = a.view[101];
@@ -130,12 +121,11 @@ void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame) {
   rule.halfway = LightSlopes::halfwayOf(a.view[0], a.view[1]);
   rule.material = {a.material[0], a.material[1], a.material[2], a.ambient};
   rule.quietSpecular = rule.material.quietSpecularLimit();
-  // The workers' bands cover band * workers rows. Their rays are independent, so the rows are shared out in small
-  // chunks among one thread per core: the picture is the same, but threads beyond the cores would only take turns
-  // on them, and the chunks even out bands of unequal cost.
+  // Rays are independent, so the rows are shared out in small chunks among one thread per core: the picture is
+  // the same, but threads beyond the cores would only take turns on them, and the chunks even out bands of
+  // unequal cost.
   constexpr int kRowsPerChunk = 8;
-  const int band = a.height / a.workers;
-  kestrave::fanOutChunks(std::min(a.workers, kestrave::availableCores()), band * a.workers, kRowsPerChunk,
+  kestrave::fanOutChunks(std::min(a.workers, kestrave::availableCores()), rows, kRowsPerChunk,
                          [&](int rowBegin, int rowEnd) { castDepthRows(frame, rule, rowBegin, rowEnd); });
 }
 
@@ -152,12 +142,13 @@ void renderDepth(const DepthRenderArguments& a) {
   // Each kind of turn has a build of its own, so that no other view pays for its tests.
   const ViewRotation& r = frame.rotation;
   const bool noRoll = r.s3 == 0.0f && r.c3 == 1.0f;
+  const int rows = band * a.workers;  // the workers' bands; rows past them stay as they are
   if (noRoll && r.s1 == 0.0f && r.s2 == 0.0f && r.c1 == 1.0f && r.c2 == 1.0f)
-    castAllRows<Turn::kNone>(a, frame);
+    castAllRows<Turn::kNone>(a, frame, rows);
   else if (noRoll)
-    castAllRows<Turn::kNoRoll>(a, frame);
+    castAllRows<Turn::kNoRoll>(a, frame, rows);
   else
-    castAllRows<Turn::kAny>(a, frame);
+    castAllRows<Turn::kAny>(a, frame, rows);
 }
 
 }  // namespace lumra

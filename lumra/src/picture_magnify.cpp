@@ -62,13 +62,13 @@ void downColumns(const float* __restrict r0, const float* __restrict r1, const f
 }
 
 // Destination rows rowBegin .. rowEnd - 1, with their own scratch: four slots of horizontal cubics (3 planes
-// each) and 3 result rows. False when the scratch is not available.
-bool magnifyRows(uint8_t* dst, const uint8_t* src, int32_t dstWidth, int32_t srcWidth, int32_t srcHeight, float ratioY,
+// each) and 3 result rows. Leaves the rows as they are when the scratch is not available.
+void magnifyRows(uint8_t* dst, const uint8_t* src, int32_t dstWidth, int32_t srcWidth, int32_t srcHeight, float ratioY,
                  const int* taps, const float* fractions, int rowBegin, int rowEnd) {
   const size_t width = static_cast<size_t>(dstWidth);
   std::unique_ptr<float[]> planes(new (std::nothrow) float[4 * 3 * width]);
   std::unique_ptr<int[]> results(new (std::nothrow) int[3 * width]);
-  if (!planes || !results) return false;
+  if (!planes || !results) return;
   // Source row held by each slot; a row lives in slot (row mod 4), so the four rows of one destination row,
   // consecutive before limiting, never compete for a slot.
   int slotRow[4] = {-1, -1, -1, -1};
@@ -97,7 +97,6 @@ bool magnifyRows(uint8_t* dst, const uint8_t* src, int32_t dstWidth, int32_t src
       out[4 * j + 2] = static_cast<uint8_t>(results[2 * width + j]);
     }
   }
-  return true;
 }
 
 }  // namespace
@@ -121,11 +120,9 @@ void magnifyCubic(uint8_t* dst, const uint8_t* src, int32_t dstWidth, int32_t ds
   // horizontal cubics of the source rows it needs itself).
   constexpr size_t kPixelsPerBlock = size_t(1) << 15;
   const int rowsPerBlock = static_cast<int>(std::max<size_t>(4, kPixelsPerBlock / width));
-  const int blocks = (dstHeight - 1) / rowsPerBlock + 1;
-  kestrave::fanOutChunks(
-      std::min(blocks, kestrave::availableCores()), dstHeight, rowsPerBlock, [&](int rowBegin, int rowEnd) {
-        magnifyRows(dst, src, dstWidth, srcWidth, srcHeight, ratioY, taps.get(), fractions.get(), rowBegin, rowEnd);
-      });
+  kestrave::fanOutChunks(kestrave::availableCores(), dstHeight, rowsPerBlock, [&](int rowBegin, int rowEnd) {
+    magnifyRows(dst, src, dstWidth, srcWidth, srcHeight, ratioY, taps.get(), fractions.get(), rowBegin, rowEnd);
+  });
 }
 
 }  // namespace lumra

@@ -16,35 +16,28 @@ struct PhongMaterial {
   float ambient;
 
   float factor(const SurfaceLight& light) const {
-    const float diffusePart = diffuseWeight * ((1.0f - ambient) * light.diffuse + ambient);
-    if (specularVanishes(light.specular, diffusePart)) return diffusePart;
-    return specularWeight * std::pow(light.specular, exponent) + diffusePart;
+    const float diffuse = diffusePart(light.diffuse);
+    if (specularVanishes(light.specular, diffuse)) return diffuse;
+    return specularWeight * std::pow(light.specular, exponent) + diffuse;
   }
 
   // A specular cosine at or below which specularVanishes holds for every diffuse cosine in 0 .. 1.001 (so any
   // such sample's factor is its diffuse part); -1 when the material allows no such bound. Decided once per call
   // with the same bound: specular^k formed by squaring grows with the specular cosine.
   float quietSpecularLimit() const {
-    if (!(exponent >= 1.0f && exponent < 1.0e6f) || !(ambient > 0.0f && ambient <= 1.0f)) return -1.0f;
+    if (!exponentBounded() || !(ambient > 0.0f && ambient <= 1.0f)) return -1.0f;
     // The smallest |kd * ((1 - ambient) * diffuse + ambient)|, halved for the rounding of its float form.
     const double leastDiffusePart = 0.5 * std::fabs(static_cast<double>(diffuseWeight)) * ambient;
     if (!(leastDiffusePart >= 1.0e-30) || !(std::fabs(specularWeight) > 0.0f)) return -1.0f;
-    const int k = static_cast<int>(exponent);
     const double allowed = leastDiffusePart * 0x1p-26 / (4.0 * std::fabs(static_cast<double>(specularWeight)));
-    const float limit = static_cast<float>(std::pow(allowed, 1.0 / k) * (1.0 - 1e-3));
+    const float limit = static_cast<float>(std::pow(allowed, 1.0 / static_cast<int>(exponent)) * (1.0 - 1e-3));
     if (!(limit > 0.0f && limit < 1.0f)) return -1.0f;
-    double bound = 1.0, power = limit;
-    for (int rest = k; rest > 0; rest >>= 1) {
-      if (rest & 1) bound *= power;
-      power *= power;
-    }
-    return std::fabs(static_cast<double>(specularWeight)) * bound * 4.0 < leastDiffusePart * 0x1p-26 ? limit : -1.0f;
+    return boundVanishes(limit, leastDiffusePart) ? limit : -1.0f;
   }
 
   // factor(light), given quietSpecularLimit() as `quietLimit`: below it the power is not even bounded.
   float factor(const SurfaceLight& light, float quietLimit) const {
-    if (light.specular <= quietLimit && light.diffuse <= 1.001f)
-      return diffuseWeight * ((1.0f - ambient) * light.diffuse + ambient);
+    if (light.specular <= quietLimit && light.diffuse <= 1.001f) return diffusePart(light.diffuse);
     return factor(light);
   }
 
@@ -54,9 +47,18 @@ struct PhongMaterial {
   // rounding of the bound, of pow and of the product.
   bool specularVanishes(float specular, float diffusePart) const {
     const double sum = std::fabs(static_cast<double>(diffusePart));
-    if (!(exponent >= 1.0f && exponent < 1.0e6f) || !(specular >= 0.0f && specular < 1.0f) || !(sum >= 1.0e-30))
-      return false;
-    // specular^k by squaring, k = floor(n).
+    if (!exponentBounded() || !(specular >= 0.0f && specular < 1.0f) || !(sum >= 1.0e-30)) return false;
+    return boundVanishes(specular, sum);
+  }
+
+ private:
+  float diffusePart(float diffuse) const { return diffuseWeight * ((1.0f - ambient) * diffuse + ambient); }
+
+  bool exponentBounded() const { return exponent >= 1.0f && exponent < 1.0e6f; }
+
+  // ks * specular^k, k = floor(n), formed by squaring in double, is below a quarter of the last place of `sum`
+  // with a fourfold margin.
+  bool boundVanishes(double specular, double sum) const {
     double bound = 1.0, power = specular;
     for (int k = static_cast<int>(exponent); k > 0; k >>= 1) {
       if (k & 1) bound *= power;

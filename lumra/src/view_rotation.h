@@ -30,6 +30,16 @@ struct ViewRotation {
     const float z = w * c3 - p * s3 + halfZ;
     return {x, y, z};
   }
+
+  // map() for a rotation whose third turn is none (s3 == 0, c3 == 1), with exactly its results: the last step
+  // then multiplies by 1 and adds only zeros (a sum that is zero gets the half added after).
+  Point3 mapWithoutRoll(float u, float v, float i, float halfX, float halfY, float halfZ) const {
+    const float p = u * c1 + i * s1;
+    const float m = i * c1 - u * s1;
+    const float y = m * c2 + v * s2 + halfY;
+    const float w = v * c2 - m * s2;
+    return {p + halfX, y, w + halfZ};
+  }
 };
 
 }  // namespace lumra

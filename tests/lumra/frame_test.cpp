@@ -80,6 +80,21 @@ class SamplingTest : public ::testing::Test {
  protected:
   static constexpr int kSize = 40;
   std::vector<int16_t> volume = kestrave::phantom::makeVolume(kSize, 7);
+
+  // Each of the `count` lanes of `lit` against the oracle at the same position; surfaces counts the lanes that
+  // lie on a surface.
+  void expectLanesMatchReference(const float* xs, const float* ys, const float* zs, int count, float a1, float a2,
+                                 float a3, float h, float l, const lumra::SurfaceLights& lit, int& surfaces) {
+    for (int lane = 0; lane < count; ++lane) {
+      const reference::Shade slow =
+          reference::gradshade(volume.data(), kSize, kSize, xs[lane], ys[lane], zs[lane], a1, a2, a3, h, l, h, l);
+      ASSERT_EQ(lit.surface[lane], slow.surface) << xs[lane] << "," << ys[lane] << "," << zs[lane];
+      if (!slow.surface) continue;
+      ++surfaces;
+      ASSERT_EQ(lit.diffuse[lane], slow.diffuse) << xs[lane] << "," << ys[lane] << "," << zs[lane];
+      ASSERT_EQ(lit.specular[lane], slow.specular) << xs[lane] << "," << ys[lane] << "," << zs[lane];
+    }
+  }
 };
 
 TEST_F(SamplingTest, TrilinearReturnsStoredSampleAtIntegerPositions) {
@@ -152,15 +167,8 @@ TEST_F(SamplingTest, GradientShaderInLanesMatchesReference) {
     lumra::SurfaceLights lit;
     lumra::gradshadeLanes(volume.data(), kSize, kSize, xs, ys, zs, count, lumra::ViewRotation(a1, a2, a3),
                           lumra::LightSlopes::of(h, l), lumra::LightSlopes::halfwayOf(h, l), lit);
-    for (int lane = 0; lane < count; ++lane) {
-      const reference::Shade slow =
-          reference::gradshade(volume.data(), kSize, kSize, xs[lane], ys[lane], zs[lane], a1, a2, a3, h, l, h, l);
-      ASSERT_EQ(lit.surface[lane], slow.surface) << xs[lane] << "," << ys[lane] << "," << zs[lane];
-      if (!slow.surface) continue;
-      ++surfaces;
-      ASSERT_EQ(lit.diffuse[lane], slow.diffuse) << xs[lane] << "," << ys[lane] << "," << zs[lane];
-      ASSERT_EQ(lit.specular[lane], slow.specular) << xs[lane] << "," << ys[lane] << "," << zs[lane];
-    }
+    expectLanesMatchReference(xs, ys, zs, count, a1, a2, a3, h, l, lit, surfaces);
+    if (HasFatalFailure()) return;
   }
   EXPECT_GT(surfaces, 1000);
 }
@@ -185,15 +193,8 @@ TEST_F(SamplingTest, GradientShaderInLanesOnWholeSamplesMatchesReference) {
     lumra::SurfaceLights lit;
     lumra::gradshadeLanes<true>(volume.data(), kSize, kSize, xs, ys, zs, count, lumra::ViewRotation(a1, 0.0f, 0.0f),
                                 lumra::LightSlopes::of(h, l), lumra::LightSlopes::halfwayOf(h, l), lit);
-    for (int lane = 0; lane < count; ++lane) {
-      const reference::Shade slow =
-          reference::gradshade(volume.data(), kSize, kSize, xs[lane], ys[lane], zs[lane], a1, 0, 0, h, l, h, l);
-      ASSERT_EQ(lit.surface[lane], slow.surface) << xs[lane] << "," << ys[lane] << "," << zs[lane];
-      if (!slow.surface) continue;
-      ++surfaces;
-      ASSERT_EQ(lit.diffuse[lane], slow.diffuse) << xs[lane] << "," << ys[lane] << "," << zs[lane];
-      ASSERT_EQ(lit.specular[lane], slow.specular) << xs[lane] << "," << ys[lane] << "," << zs[lane];
-    }
+    expectLanesMatchReference(xs, ys, zs, count, a1, 0.0f, 0.0f, h, l, lit, surfaces);
+    if (HasFatalFailure()) return;
   }
   EXPECT_GT(surfaces, 500);
 }
