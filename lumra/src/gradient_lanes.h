@@ -21,6 +21,17 @@ struct SurfaceLights {
   float specular[kShadeLanes];
 };
 
+// Asks for the rows of the 4x4x4 block that viewNormalLanes will read for a position at least one step inside the
+// volume, so that a lane waiting for the others has its block on the way to the cache.
+inline void prefetchNeighbourhood(const int16_t* volume, int32_t nx, int32_t ny, float x, float y, float z) {
+  const ptrdiff_t row = nx;
+  const ptrdiff_t slice = static_cast<ptrdiff_t>(nx) * ny;
+  const int16_t* base = volume + static_cast<int>(x - 1.0f) + row * static_cast<int>(y - 1.0f) +
+                        slice * static_cast<int>(z - 1.0f);
+  for (int bz = 0; bz < 4; ++bz)
+    for (int by = 0; by < 4; ++by) __builtin_prefetch(base + slice * bz + row * by);
+}
+
 // View-space normals of up to kShadeLanes positions, one per lane.
 struct NormalLanes {
   lanes::Floats nh, nv, nd, q;

@@ -82,6 +82,7 @@ class LaneCaster {
         step += pass;
         continue;
       }
+      prefetchNeighbourhood(f.volume, f.nx, f.ny, p.x, p.y, p.z);
       slot.step = step;
       slot.value = s;
       xs_[lane] = p.x;
