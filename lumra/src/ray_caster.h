@@ -124,15 +124,17 @@ inline void clipRaySteps(const RenderFrame& f, float u, float v, double depth0, 
         highInner = lowInner - 1;  // not certainly inside
       return;
     }
-    double a = (lowEdge - base) / perStep, b = (highEdge - base) / perStep;
+    // One division per axis: the reciprocal's rounding is far inside the margins below.
+    const double inverse = 1.0 / perStep, stepsOfSlack = slack * std::fabs(inverse);
+    double a = (lowEdge - base) * inverse, b = (highEdge - base) * inverse;
     if (a > b) std::swap(a, b);
-    const double margin = 1.0 + slack / std::fabs(perStep);
+    const double margin = 1.0 + stepsOfSlack;
     lowStep = std::max(lowStep, a - margin);
     highStep = std::min(highStep, b + margin);
     // Edges moved inwards by the slack, and the steps a margin further in: their positions pass the exact test.
-    double c = (kEdge + 1 + slack - base) / perStep, d = (n - 1 - kEdge - slack - base) / perStep;
+    double c = (kEdge + 1 + slack - base) * inverse, d = (n - 1 - kEdge - slack - base) * inverse;
     if (c > d) std::swap(c, d);
-    const double innerMargin = 1e-3 + slack / std::fabs(perStep);
+    const double innerMargin = 1e-3 + stepsOfSlack;
     lowInner = std::max(lowInner, c + innerMargin);
     highInner = std::min(highInner, d - innerMargin);
   };
