@@ -72,14 +72,15 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
   for (int a = 0; a < 3; ++a)
     oneBlock &= (whole[a][0] + 1 == whole[a][1]) & (whole[a][1] + 1 == whole[a][2]) &
                 (fraction[a][0] == fraction[a][1]) & (fraction[a][1] == fraction[a][2]);
-  // Per lane: the block's sixteen rows of four samples, [z][y][lane]. x - 1 is exact for positions of at least
+  // Per lane: the block's sixteen rows of four samples, [z][y][place of the lane] (lanes::kRowPlace). x - 1 is exact for positions of at least
   // 1, so the block starting there lies inside the volume even for an irregular lane (whose values are replaced
   // below).
   alignas(64) uint64_t block[4][4][kShadeLanes];
   for (int lane = 0; lane < kShadeLanes; ++lane) {
     const int16_t* base = volume + whole[0][0][lane] + row * whole[1][0][lane] + slice * whole[2][0][lane];
     for (int bz = 0; bz < 4; ++bz)
-      for (int by = 0; by < 4; ++by) __builtin_memcpy(&block[bz][by][lane], base + slice * bz + row * by, 8);
+      for (int by = 0; by < 4; ++by)
+        __builtin_memcpy(&block[bz][by][lanes::kRowPlace[lane]], base + slice * bz + row * by, 8);
   }
   Floats t[3][3][3];
   if (kWholeSamplesLikely) {

@@ -15,18 +15,29 @@ typedef int32_t Ints __attribute__((vector_size(kCount * sizeof(int32_t))));
 // By reference: a vector return value would change the calling convention between the levels.
 inline void load(Floats& v, const float* values) { __builtin_memcpy(&v, values, sizeof v); }
 
-typedef int16_t SampleRows __attribute__((vector_size(kCount * 4 * sizeof(int16_t))));
+// Where unpackRows expects each lane's row of four samples among the eight rows: in this order the unpacking
+// needs only steps that stay within halves of a 256-bit register, which every level does in single instructions.
+constexpr int kRowPlace[kCount] = {0, 2, 4, 6, 1, 3, 5, 7};
 
-// Four consecutive 16-bit samples per lane (lane after lane, as loaded from the volume) to the lanes of the
-// first, second, third and fourth sample, as floats (exact).
+// Four consecutive 16-bit samples per lane (lane `l` as loaded from the volume at rows[kRowPlace[l]]) to the lanes
+// of the first, second, third and fourth sample, as floats (exact).
 inline void unpackRows(const uint64_t* rows, Floats& first, Floats& second, Floats& third, Floats& fourth) {
-  SampleRows all;
-  __builtin_memcpy(&all, rows, sizeof all);
-  static_assert(kCount == 8, "the shuffles below pick one sample of each of eight lanes");
-  first = __builtin_convertvector(__builtin_shufflevector(all, all, 0, 4, 8, 12, 16, 20, 24, 28), Floats);
-  second = __builtin_convertvector(__builtin_shufflevector(all, all, 1, 5, 9, 13, 17, 21, 25, 29), Floats);
-  third = __builtin_convertvector(__builtin_shufflevector(all, all, 2, 6, 10, 14, 18, 22, 26, 30), Floats);
-  fourth = __builtin_convertvector(__builtin_shufflevector(all, all, 3, 7, 11, 15, 19, 23, 27, 31), Floats);
+  static_assert(kCount == 8, "the shuffles below interleave eight lanes");
+  typedef int16_t TwoRows __attribute__((vector_size(16)));
+  TwoRows pairs[4];
+  __builtin_memcpy(pairs, rows, sizeof pairs);
+  // Each of a, b, c, d holds two rows as 32-bit integers, one row per 128-bit half.
+  const Ints a = __builtin_convertvector(pairs[0], Ints), b = __builtin_convertvector(pairs[1], Ints);
+  const Ints c = __builtin_convertvector(pairs[2], Ints), d = __builtin_convertvector(pairs[3], Ints);
+  // Interleaved within the halves, first by 32 and then by 64 bits: a 4 x 4 transposition in each half.
+  const Ints abLow = __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+  const Ints abHigh = __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+  const Ints cdLow = __builtin_shufflevector(c, d, 0, 8, 1, 9, 4, 12, 5, 13);
+  const Ints cdHigh = __builtin_shufflevector(c, d, 2, 10, 3, 11, 6, 14, 7, 15);
+  first = __builtin_convertvector(__builtin_shufflevector(abLow, cdLow, 0, 1, 8, 9, 4, 5, 12, 13), Floats);
+  second = __builtin_convertvector(__builtin_shufflevector(abLow, cdLow, 2, 3, 10, 11, 6, 7, 14, 15), Floats);
+  third = __builtin_convertvector(__builtin_shufflevector(abHigh, cdHigh, 0, 1, 8, 9, 4, 5, 12, 13), Floats);
+  fourth = __builtin_convertvector(__builtin_shufflevector(abHigh, cdHigh, 2, 3, 10, 11, 6, 7, 14, 15), Floats);
 }
 
 }  // namespace lanes
