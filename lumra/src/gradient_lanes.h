@@ -26,8 +26,8 @@ struct SurfaceLights {
 inline void prefetchNeighbourhood(const int16_t* volume, int32_t nx, int32_t ny, float x, float y, float z) {
   const ptrdiff_t row = nx;
   const ptrdiff_t slice = static_cast<ptrdiff_t>(nx) * ny;
-  const int16_t* base = volume + static_cast<int>(x - 1.0f) + row * static_cast<int>(y - 1.0f) +
-                        slice * static_cast<int>(z - 1.0f);
+  const int16_t* base =
+      volume + static_cast<int>(x - 1.0f) + row * static_cast<int>(y - 1.0f) + slice * static_cast<int>(z - 1.0f);
   for (int bz = 0; bz < 4; ++bz)
     for (int by = 0; by < 4; ++by) __builtin_prefetch(base + slice * bz + row * by);
 }
@@ -72,9 +72,9 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
   for (int a = 0; a < 3; ++a)
     oneBlock &= (whole[a][0] + 1 == whole[a][1]) & (whole[a][1] + 1 == whole[a][2]) &
                 (fraction[a][0] == fraction[a][1]) & (fraction[a][1] == fraction[a][2]);
-  // Per lane: the block's sixteen rows of four samples, [z][y][place of the lane] (lanes::kRowPlace). x - 1 is exact for positions of at least
-  // 1, so the block starting there lies inside the volume even for an irregular lane (whose values are replaced
-  // below).
+  // Per lane: the block's sixteen rows of four samples, [z][y][place of the lane] (lanes::kRowPlace). x - 1 is exact
+  // for positions of at least 1, so the block starting there lies inside the volume even for an irregular lane (whose
+  // values are replaced below).
   alignas(64) uint64_t block[4][4][kShadeLanes];
   for (int lane = 0; lane < kShadeLanes; ++lane) {
     const int16_t* base = volume + whole[0][0][lane] + row * whole[1][0][lane] + slice * whole[2][0][lane];

@@ -2,37 +2,16 @@
 // What every picture of the phantom shares: the one 512^3 volume of a process and the default colour ramp.
 
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
 #include <vector>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #include "phantom.h"
 
 namespace kestrave::phantom {
 
-// Built on first use and shared by every caller in the process (it is 256 MiB). Its memory is asked for in huge
-// pages where the system grants them, as the program asks for its volume's, so that a render of the phantom costs
-// what a render of the program's volume costs.
+// Built on first use and shared by every caller in the process (it is 256 MiB).
 inline const std::vector<int16_t>& sharedVolume512() {
-  static const std::vector<int16_t> volume = [] {
-    const std::vector<int16_t> samples = makeVolume(512);
-    std::vector<int16_t> held;
-    held.reserve(samples.size());  // fresh pages from the system, not yet touched
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Advice only, on the whole huge pages inside the block: a refusal changes nothing.
-    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(held.data());
-    const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t last = (begin + samples.size() * sizeof(int16_t)) & ~(kHugePage - 1);
-    if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
-    held.assign(samples.begin(), samples.end());
-    return held;
-  }();
+  static const std::vector<int16_t> volume = makeVolume(512);
   return volume;
 }
 
