@@ -21,11 +21,12 @@ namespace {
 enum class Turn {
   kAny,
   kNoRoll,  // the third turn is none (ViewRotation::mapWithoutRoll)
-  kNone,    // no turn at all: a position is (u + halfX, depth + halfY, v + halfZ), and at a 1:1 scale its
-            // samples lie on whole positions
+  kNone,    // no turn at all: a position is (u + halfX, depth + halfY, v + halfZ)
 };
 
-template <Turn kTurn>
+// kWholeSamplesLikely: the view lies along the volume's axes (no turn, or quarter turns whose sines and cosines
+// are 0 and ±1 up to rounding), so at a 1:1 scale most samples fall on whole positions and are read, not blended.
+template <Turn kTurn, bool kWholeSamplesLikely>
 struct DepthRule {
   static constexpr bool kAlongAxes = kTurn == Turn::kNone;
   static constexpr int kEdge = 2;
@@ -64,7 +65,7 @@ struct DepthRule {
     return f.rotation.map(ray.u, ray.v, depth, f.halfX, f.halfY, f.halfZ);
   }
   float sampleValue(const RenderFrame& f, const Ray&, const Point3& p) const {
-    if (kAlongAxes) {
+    if (kWholeSamplesLikely) {
       // On a whole sample the blend returns that corner exactly.
       const int ix = static_cast<int>(p.x), iy = static_cast<int>(p.y), iz = static_cast<int>(p.z);
       if (p.x == static_cast<float>(ix) && p.y == static_cast<float>(iy) && p.z == static_cast<float>(iz))
@@ -81,7 +82,7 @@ struct DepthRule {
   void shadeLanes(const RenderFrame& f, const float* xs, const float* ys, const float* zs, int count, bool* surface,
                   float* factor) const {
     SurfaceLights lit;
-    gradshadeLanes<kAlongAxes>(f.volume, f.nx, f.ny, xs, ys, zs, count, f.rotation, light, halfway, lit);
+    gradshadeLanes<kWholeSamplesLikely>(f.volume, f.nx, f.ny, xs, ys, zs, count, f.rotation, light, halfway, lit);
     for (int lane = 0; lane < count; ++lane) {
       surface[lane] = lit.surface[lane];
       if (lit.surface[lane])
@@ -97,23 +98,44 @@ struct DepthRule {
 };
 
 // The rays of a run of rows, compiled for each x86-64 level (the same operations on each, no contraction).
-LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, const DepthRule<Turn::kAny>& rule,
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, const DepthRule<Turn::kAny, false>& rule,
                                                         int rowBegin, int rowEnd) {
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
-LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, const DepthRule<Turn::kNoRoll>& rule,
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, const DepthRule<Turn::kAny, true>& rule,
                                                         int rowBegin, int rowEnd) {
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
-LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, const DepthRule<Turn::kNone>& rule,
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f,
+                                                        const DepthRule<Turn::kNoRoll, false>& rule, int rowBegin,
+                                                        int rowEnd) {
+  castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
+}
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f,
+                                                        const DepthRule<Turn::kNoRoll, true>& rule, int rowBegin,
+                                                        int rowEnd) {
+  castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
+}
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, const DepthRule<Turn::kNone, true>& rule,
                                                         int rowBegin, int rowEnd) {
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
 
+// Whether every sine and cosine of the view is 0, 1 or -1 up to a few units of rounding (turns by whole quarters):
+// only a guess at where samples fall, which decides speed, never a result.
+bool quarterTurns(const ViewRotation& r) {
+  const auto nearUnitOrZero = [](float value) {
+    const float magnitude = std::fabs(value);
+    return magnitude < 1e-6f || std::fabs(magnitude - 1.0f) < 1e-6f;
+  };
+  return nearUnitOrZero(r.c1) && nearUnitOrZero(r.s1) && nearUnitOrZero(r.c2) && nearUnitOrZero(r.s2) &&
+         nearUnitOrZero(r.c3) && nearUnitOrZero(r.s3);
+}
+
 // Rows 0 .. rows - 1 of the picture.
-template <Turn kTurn>
+template <Turn kTurn, bool kWholeSamplesLikely>
 void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame, int rows) {
-  DepthRule<kTurn> rule;
+  DepthRule<kTurn, kWholeSamplesLikely> rule;
   rule.zoom = a.view[100];
   rule.panH = a.view[101];
   rule.panV = a.view[102];
@@ -142,13 +164,18 @@ void renderDepth(const DepthRenderArguments& a) {
   // Each kind of turn has a build of its own, so that no other view pays for its tests.
   const ViewRotation& r = frame.rotation;
   const bool noRoll = r.s3 == 0.0f && r.c3 == 1.0f;
+  const bool alongAxes = quarterTurns(r);
   const int rows = band * a.workers;  // the workers' bands; rows past them stay as they are
   if (noRoll && r.s1 == 0.0f && r.s2 == 0.0f && r.c1 == 1.0f && r.c2 == 1.0f)
-    castAllRows<Turn::kNone>(a, frame, rows);
+    castAllRows<Turn::kNone, true>(a, frame, rows);
+  else if (noRoll && alongAxes)
+    castAllRows<Turn::kNoRoll, true>(a, frame, rows);
   else if (noRoll)
-    castAllRows<Turn::kNoRoll>(a, frame, rows);
+    castAllRows<Turn::kNoRoll, false>(a, frame, rows);
+  else if (alongAxes)
+    castAllRows<Turn::kAny, true>(a, frame, rows);
   else
-    castAllRows<Turn::kAny>(a, frame, rows);
+    castAllRows<Turn::kAny, false>(a, frame, rows);
 }
 
 }  // namespace lumra

@@ -95,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"spinTilt", 48, 48, 48, 0.5235988f, 0.3490659f, 0, 1, 0, 0, 0.0875f, -0.268f, 150, 400, 8},
         ReferenceCase{"allAngles", 40, 36, 30, 1.1f, -0.7f, 0.4f, 1, 0, 0, -0.3f, 0.2f, -300, 300, 3},
         ReferenceCase{"zoomPan", 40, 32, 32, 2.6f, 0.2f, -1.3f, 0.55f, 3.5f, -4.25f, 0.4f, 0.1f, -500, 600, 2},
-        ReferenceCase{"behind", 32, 32, 32, 3.14159265f, 0, 0, 1.3f, -2, 1, 0, 0, 100, 1200, 5}),
+        ReferenceCase{"behind", 32, 32, 32, 3.14159265f, 0, 0, 1.3f, -2, 1, 0, 0, 100, 1200, 5},
+        // Quarter turns at 1:1: most samples fall on whole positions, some just beside them.
+        ReferenceCase{"sideOnSkin", 40, 40, 40, 1.5707964f, 0, 0, 1, 0, 0, 0.0875f, -0.268f, -950, 400, 4},
+        ReferenceCase{"rolledQuarterTurn", 36, 36, 36, 0, 0, 1.5707964f, 1, 0, 0, 0.2f, 0.1f, -500, 400, 3}),
     [](const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
 
 // Small objects in a large empty volume: rays cross long runs of air and skip over them in leaps,
