@@ -29,6 +29,8 @@ enum class Turn {
 template <Turn kTurn, bool kWholeSamplesLikely>
 struct DepthRule {
   static constexpr bool kAlongAxes = kTurn == Turn::kNone;
+  // Turned views advance less than a sample per step on every axis: the map is told so (renderDepth).
+  static constexpr bool kAdvanceGiven = !kWholeSamplesLikely;
   static constexpr int kEdge = 2;
   static constexpr int kBytesPerPixel = 4;
   const float endThreshold = 0.001f;
@@ -159,7 +161,14 @@ void renderDepth(const DepthRenderArguments& a) {
   if (band <= 0) return;  // no worker owns a row
   RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
                     a.a3);
-  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
+  EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
+  // Samples lie one unit of depth apart: a turned view advances less than a sample per step on every axis, so
+  // leaps over empty space reach further. A sample inside the volume lies at most its diagonal from the centre,
+  // which bounds the rounding of its position (as in clipRaySteps, twice over for a difference of two positions).
+  double dx, dy, dz;
+  depthAxis(frame.rotation, dx, dy, dz);
+  const double rounding = 2.0 * (1e-3 + 4e-6 * 4.0 * (double(a.nx) + a.ny + a.nz));
+  emptySpace.allowForAdvance(std::max({std::fabs(dx), std::fabs(dy), std::fabs(dz)}), rounding);
   frame.emptySpace = emptySpace.ifUsable();
   // Each kind of turn has a build of its own, so that no other view pays for its tests.
   const ViewRotation& r = frame.rotation;

@@ -3,6 +3,7 @@
 // without interpolating there, and leap over whole runs of such samples. Skipping only samples that the
 // threshold test would reject keeps pictures unchanged.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,25 +38,32 @@ class EmptySpaceMap {
     return clearStepsOfUsable(ix, iy, iz);
   }
 
+  // For a call whose rays all advance at most `largest` samples per step on each axis, up to rounding of their
+  // positions within `rounding` samples (a unit direction advances at least 1/sqrt(3) on some axis): the
+  // answers of clearStepsOfUsable<true> are lengthened accordingly. Outside that range they stay those of
+  // one sample per step.
+  void allowForAdvance(double largest, double rounding);
+
   // The map when it was built, else null: frames hold it so, and ask clearStepsOfUsable.
   const EmptySpaceMap* ifUsable() const { return usable_ ? this : nullptr; }
 
-  // clearSteps of a map that was built.
+  // clearSteps of a map that was built; with kAdvanceGiven, for rays of the advance given to allowForAdvance.
+  template <bool kAdvanceGiven = false>
   int clearStepsOfUsable(int ix, int iy, int iz) const {
     const int far = coarse_.distance[coarse_.index(ix >> kCoarseShift, iy >> kCoarseShift, iz >> kCoarseShift)];
-    if (far > kNear) return reach<kCoarseShift>(far);
+    if (far > kNear) return kAdvanceGiven ? coarse_.reach(far) : reachOfOneSample<kCoarseShift>(far);
     // A fine brick lies no nearer than 2 * far - 1 fine bricks, so its answer is never the shorter one.
     const int distance = fine_.distance[fine_.index(ix >> kShift, iy >> kShift, iz >> kShift)];
     if (distance == 0) return -1;
-    return reach<kShift>(distance);
+    if (distance == 1) return 0;
+    return kAdvanceGiven ? fine_.reach(distance) : reachOfOneSample<kShift>(distance);
   }
 
  private:
-  // Steps promised at a distance of `distance` bricks of 2^shift: a cell n + 1 samples away lies at most
-  // (n + 2^shift) >> shift bricks away, which must stay below the distance.
+  // Grid::reach at one sample per step, for a distance of at least 2 bricks of 2^shift.
   template <int shift>
-  static int reach(int distance) {
-    return distance >= 2 ? (distance - 1) * (1 << shift) - 1 : 0;
+  static int reachOfOneSample(int distance) {
+    return (distance - 1) * (1 << shift) - 1;
   }
 
   // Per brick: chessboard distance in bricks, capped, to the nearest brick whose cells may reach low; 0 for
@@ -69,6 +77,18 @@ class EmptySpaceMap {
       return static_cast<size_t>(bx) + static_cast<size_t>(rowStride) * (by + static_cast<size_t>(bricksY) * bz);
     }
     size_t plane() const { return static_cast<size_t>(rowStride) * bricksY; }
+
+    // Steps promised at a distance of at least 2 bricks of side `side`, for rays advancing at most `largest` per
+    // step with positions off by up to `rounding`: after k steps a cell corner lies at most
+    // c = ceil(k * largest + rounding) cells away, and (c + side - 1) / side bricks away, which must stay below
+    // the distance: k <= ((distance - 1) * side - rounding) / largest. In fixed point with 16 fraction bits,
+    // rounded towards fewer steps; at one sample per step it is (distance - 1) * side - 1.
+    int perBrick = 0, beforeFirst = 0;
+    void setReach(int side, double largest, double rounding) {
+      perBrick = static_cast<int>(std::floor(side / largest * 65536.0));
+      beforeFirst = static_cast<int>(std::ceil((side + rounding) / largest * 65536.0));
+    }
+    int reach(int distance) const { return (distance * perBrick - beforeFirst) >> 16; }
   };
 
   bool usable_ = false;

@@ -16,6 +16,8 @@
 //   static constexpr int kBytesPerPixel
 //   bool pixelActive(T) const             (plane order only) whether a pixel still takes samples
 //   static constexpr int kStepsPerSample  (optional, default 1) steps per volume sample along the ray
+//   static constexpr bool kAdvanceGiven   (optional, default false) the frame's emptySpace map was told the
+//                                         rays' advance per step (EmptySpaceMap::allowForAdvance)
 // A renderer may set the frame's emptySpace map only when its sample value is the interpolated volume at the
 // sample position, consecutive samples lie at most one sample apart on each axis, and a position does not
 // depend on the samples before it (leaps skip samplePosition calls).
@@ -87,6 +89,16 @@ inline void pixelToView(const RenderFrame& f, int row, int column, float zoom, f
       panV;
 }
 
+// Change of the volume position ViewRotation::map gives per unit of depth, in double from the float sines and
+// cosines.
+inline void depthAxis(const ViewRotation& r, double& dx, double& dy, double& dz) {
+  const double dp = r.s1, dm = r.c1;
+  const double dw = -dm * r.s2;
+  dy = dm * r.c2;
+  dx = dp * r.c3 + dw * r.s3;
+  dz = dw * r.c3 - dp * r.s3;
+}
+
 // Narrows [first, end) to the steps whose positions may pass strictlyInside<kEdge> on every axis, for a ray whose
 // sample `step` lies at ViewRotation(u, v, depth0 + step * depthStep). The positions are affine in the step up to
 // rounding; the bound is widened well beyond that rounding, so no step that passes the exact test is cut off.
@@ -101,11 +113,12 @@ inline void clipRaySteps(const RenderFrame& f, float u, float v, double depth0, 
   const ViewRotation& r = f.rotation;
   // Position of depth 0 and the change per unit of depth, in double from the float sines and cosines.
   const double p = double(u) * r.c1, m = -double(u) * r.s1;
-  const double dp = r.s1, dm = r.c1;
-  const double y0 = m * r.c2 + double(v) * r.s2 + f.halfY, dy = dm * r.c2;
-  const double w0 = double(v) * r.c2 - m * r.s2, dw = -dm * r.s2;
-  const double x0 = p * r.c3 + w0 * r.s3 + f.halfX, dx = dp * r.c3 + dw * r.s3;
-  const double z0 = w0 * r.c3 - p * r.s3 + f.halfZ, dz = dw * r.c3 - dp * r.s3;
+  const double y0 = m * r.c2 + double(v) * r.s2 + f.halfY;
+  const double w0 = double(v) * r.c2 - m * r.s2;
+  const double x0 = p * r.c3 + w0 * r.s3 + f.halfX;
+  const double z0 = w0 * r.c3 - p * r.s3 + f.halfZ;
+  double dx, dy, dz;
+  depthAxis(r, dx, dy, dz);
   const double reach = std::fabs(depth0) + std::fabs(depthStep) * (end - first) + std::fabs(double(u)) +
                        std::fabs(double(v)) + f.halfX + f.halfY + f.halfZ;
   if (!(reach < 1e7)) return;                             // far outside any sensible view: keep every step
@@ -182,6 +195,16 @@ struct StepsPerSample<Rule, std::void_t<decltype(Rule::kStepsPerSample)>> {
   static constexpr int value = Rule::kStepsPerSample;
 };
 
+// Whether a rule declares kAdvanceGiven and sets it.
+template <typename Rule, typename = void>
+struct AdvanceGiven {
+  static constexpr bool value = false;
+};
+template <typename Rule>
+struct AdvanceGiven<Rule, std::void_t<decltype(Rule::kAdvanceGiven)>> {
+  static constexpr bool value = Rule::kAdvanceGiven;
+};
+
 // Sample `step` of a ray up to its opacity test. Returns -1 when the sample lies inside the volume and reaches
 // low (its position and value in p and s); otherwise the number of the following steps that may be passed over
 // (0 normally, more across empty space).
@@ -193,8 +216,8 @@ inline int probeStep(const RenderFrame& f, const Rule& rule, typename Rule::Ray&
                         !strictlyInside<Rule::kEdge>(p.z, f.nz)))
     return 0;
   if (f.emptySpace) {
-    const int clear =
-        f.emptySpace->clearStepsOfUsable(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
+    const int clear = f.emptySpace->clearStepsOfUsable<AdvanceGiven<Rule>::value>(
+        static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
     // The map counts clear samples; steps of a fraction of a sample cover them in proportionally more steps.
     if (clear >= 0) return clear * StepsPerSample<Rule>::value;
   }

@@ -60,20 +60,25 @@ struct PromiseCount {
 
 // Asks the map at random cells (corners up to n - 1, as the light sweep asks) and checks every promise
 // against brute force: the cell itself lies below low, and for a leap of n steps every cell up to n + 1
-// samples away on each axis (one in reserve, since positions along a ray are rounded).
-PromiseCount checkPromises(Volume& volume, float low, int workers, int trials) {
-  const lumra::EmptySpaceMap map(volume.samples.data(), volume.nx, volume.ny, volume.nz, low, workers, workers);
+// samples away on each axis (one in reserve, since positions along a ray are rounded). Given an advance per
+// step below one sample (and the rounding of positions), up to ceil(n * advance + rounding) samples away.
+PromiseCount checkPromises(Volume& volume, float low, int workers, int trials, double advance = 1.0,
+                           double rounding = 0.0) {
+  lumra::EmptySpaceMap map(volume.samples.data(), volume.nx, volume.ny, volume.nz, low, workers, workers);
+  const bool advanceGiven = advance < 1.0;
+  if (advanceGiven) map.allowForAdvance(advance, rounding);
   const ReachingCells reaching(volume, low);
   std::mt19937 random(5);
   PromiseCount count;
   for (int trial = 0; trial < trials; ++trial) {
     const int x = random() % volume.nx, y = random() % volume.ny, z = random() % volume.nz;
-    const int reach = map.clearSteps(x, y, z);
-    if (reach < 0) continue;
+    if (map.clearSteps(x, y, z) < 0) continue;
+    const int reach = advanceGiven ? map.clearStepsOfUsable<true>(x, y, z) : map.clearSteps(x, y, z);
     ++count.promises;
     count.leaps += reach > 0;
     count.longest = std::max(count.longest, reach);
-    EXPECT_FALSE(reaching.anyNear(x, y, z, reach > 0 ? reach + 1 : 0))
+    const int cells = advanceGiven ? static_cast<int>(std::ceil(reach * advance + rounding)) : reach + 1;
+    EXPECT_FALSE(reaching.anyNear(x, y, z, reach > 0 ? cells : 0))
         << "from " << x << "," << y << "," << z << " reach " << reach << " with " << workers << " workers";
   }
   return count;
@@ -101,6 +106,12 @@ TEST(EmptySpaceMap, PromisesOnlyCellsBelowLow) {
     EXPECT_EQ(map.clearSteps(15, 23, 31), -1);  // its cell starts in the bricks before
     EXPECT_EQ(map.clearSteps(39, 35, 43), -1);  // a cell cut short at the far faces
     EXPECT_EQ(map.clearSteps(38, 34, 42), -1);
+  }
+  // Rays turned away from the axes: a smaller advance per step, with the rounding of turned positions.
+  for (const double advance : {0.58, 0.75, 0.999}) {
+    SCOPED_TRACE(advance);
+    const PromiseCount count = checkPromises(volume, low, 2, 2000, advance, 0.05);
+    EXPECT_GT(count.leaps, 200);
   }
 }
 
@@ -130,6 +141,10 @@ TEST(EmptySpaceMap, LeapsFarThroughAirAndCloseToSurfaces) {
       EXPECT_GT(count.promises, 1000);
       EXPECT_GE(count.longest, 60);
     }
+    // Along a diagonal a ray advances 1 / sqrt(3) of a sample per step on each axis: leaps reach further.
+    const PromiseCount unit = checkPromises(volume, 150.0f, 2, 1500);
+    const PromiseCount diagonal = checkPromises(volume, 150.0f, 2, 1500, 0.5774, 0.02);
+    EXPECT_GT(diagonal.longest, unit.longest * 3 / 2);
   }
   Volume volume(130, 97, 141, -1000);
   volume.at(70, 50, 75) = 1200;
