@@ -190,6 +190,11 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
   const size_t planeAt = place(planeSize * busyWorkers);
   const size_t lowestAt = place(static_cast<size_t>(fine.rowStride) * busyWorkers);
   const size_t depthAt = place(depthSize);
+  if (fine.plane() * fine.bricksZ > UINT32_MAX) return;  // look-ups index in 32 bits
+  fine.rowStride32 = static_cast<uint32_t>(fine.rowStride);
+  fine.plane32 = static_cast<uint32_t>(fine.plane());
+  coarse.rowStride32 = static_cast<uint32_t>(coarse.rowStride);
+  coarse.plane32 = static_cast<uint32_t>(coarse.plane());
   storage_ = allocateLarge<uint8_t>(bytes);
   if (!storage_) return;
   uint8_t* storage = storage_.get();

@@ -50,10 +50,10 @@ class EmptySpaceMap {
   // clearSteps of a map that was built; with kAdvanceGiven, for rays of the advance given to allowForAdvance.
   template <bool kAdvanceGiven = false>
   int clearStepsOfUsable(int ix, int iy, int iz) const {
-    const int far = coarse_.distance[coarse_.index(ix >> kCoarseShift, iy >> kCoarseShift, iz >> kCoarseShift)];
+    const int far = coarse_.distance[coarse_.cellIndex<kCoarseShift>(ix, iy, iz)];
     if (far > kNear) return kAdvanceGiven ? coarse_.reach(far) : reachOfOneSample<kCoarseShift>(far);
     // A fine brick lies no nearer than 2 * far - 1 fine bricks, so its answer is never the shorter one.
-    const int distance = fine_.distance[fine_.index(ix >> kShift, iy >> kShift, iz >> kShift)];
+    const int distance = fine_.distance[fine_.cellIndex<kShift>(ix, iy, iz)];
     if (distance == 0) return -1;
     if (distance == 1) return 0;
     return kAdvanceGiven ? fine_.reach(distance) : reachOfOneSample<kShift>(distance);
@@ -77,6 +77,14 @@ class EmptySpaceMap {
       return static_cast<size_t>(bx) + static_cast<size_t>(rowStride) * (by + static_cast<size_t>(bricksY) * bz);
     }
     size_t plane() const { return static_cast<size_t>(rowStride) * bricksY; }
+    // index() of the brick holding the cell with corner (ix, iy, iz) inside the volume, in 32 bits (the map is
+    // built only when its grids fit them), with both products formed side by side.
+    uint32_t rowStride32 = 0, plane32 = 0;
+    template <int shift>
+    uint32_t cellIndex(int ix, int iy, int iz) const {
+      return static_cast<uint32_t>(ix >> shift) + rowStride32 * static_cast<uint32_t>(iy >> shift) +
+             plane32 * static_cast<uint32_t>(iz >> shift);
+    }
 
     // Steps promised at a distance of at least 2 bricks of side `side`, for rays advancing at most `largest` per
     // step with positions off by up to `rounding`: after k steps a cell corner lies at most
