@@ -140,13 +140,12 @@ void depthDistance(uint8_t* grid, uint8_t* scratch, size_t plane, int bricksZ, i
 
 void EmptySpaceMap::allowForAdvance(double largest, double rounding) {
   if (!(largest >= 0.5 && largest <= 1.0 && rounding > 0.0 && rounding < 0.5)) return;
-  fine_.setReach(1 << kShift, largest, rounding);
-  coarse_.setReach(1 << kCoarseShift, largest, rounding);
+  fineLeap_.set(1 << kShift, largest, rounding);
+  coarseLeap_.set(1 << kCoarseShift, largest, rounding);
 }
 
 EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float low, int workers,
                              int cores) {
-  allowForAdvance(1.0, 0.25);  // at most one sample per step: the rounding below one sample does not matter
   if (nx < 2 || ny < 2 || nz < 2 || workers <= 0) return;
   workers = std::min(workers, std::max(1, cores));
   // A trilinear value is a blend of its eight corners with weights in 0..1; in single precision it can pass
@@ -271,10 +270,6 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
   // Along z, across the workers' layers.
   depthDistance(fine.distance, storage + depthAt, fine.plane(), fine.bricksZ, kFineCap);
   depthDistance(coarse.distance, storage + depthAt, coarse.plane(), coarse.bricksZ, kCoarseCap);
-  fine.perBrick = fine_.perBrick;
-  fine.beforeFirst = fine_.beforeFirst;
-  coarse.perBrick = coarse_.perBrick;
-  coarse.beforeFirst = coarse_.beforeFirst;
   fine_ = fine;
   coarse_ = coarse;
   usable_ = true;

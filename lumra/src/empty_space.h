@@ -51,16 +51,16 @@ class EmptySpaceMap {
   template <bool kAdvanceGiven = false>
   int clearStepsOfUsable(int ix, int iy, int iz) const {
     const int far = coarse_.distance[coarse_.cellIndex<kCoarseShift>(ix, iy, iz)];
-    if (far > kNear) return kAdvanceGiven ? coarse_.reach(far) : reachOfOneSample<kCoarseShift>(far);
+    if (far > kNear) return kAdvanceGiven ? coarseLeap_.reach(far) : reachOfOneSample<kCoarseShift>(far);
     // A fine brick lies no nearer than 2 * far - 1 fine bricks, so its answer is never the shorter one.
     const int distance = fine_.distance[fine_.cellIndex<kShift>(ix, iy, iz)];
     if (distance == 0) return -1;
     if (distance == 1) return 0;
-    return kAdvanceGiven ? fine_.reach(distance) : reachOfOneSample<kShift>(distance);
+    return kAdvanceGiven ? fineLeap_.reach(distance) : reachOfOneSample<kShift>(distance);
   }
 
  private:
-  // Grid::reach at one sample per step, for a distance of at least 2 bricks of 2^shift.
+  // Leap::reach at one sample per step, for a distance of at least 2 bricks of 2^shift.
   template <int shift>
   static int reachOfOneSample(int distance) {
     return (distance - 1) * (1 << shift) - 1;
@@ -85,22 +85,29 @@ class EmptySpaceMap {
       return static_cast<uint32_t>(ix >> shift) + rowStride32 * static_cast<uint32_t>(iy >> shift) +
              plane32 * static_cast<uint32_t>(iz >> shift);
     }
+  };
 
-    // Steps promised at a distance of at least 2 bricks of side `side`, for rays advancing at most `largest` per
-    // step with positions off by up to `rounding`: after k steps a cell corner lies at most
-    // c = ceil(k * largest + rounding) cells away, and (c + side - 1) / side bricks away, which must stay below
-    // the distance: k <= ((distance - 1) * side - rounding) / largest. In fixed point with 16 fraction bits,
-    // rounded towards fewer steps; at one sample per step it is (distance - 1) * side - 1.
-    int perBrick = 0, beforeFirst = 0;
-    void setReach(int side, double largest, double rounding) {
-      perBrick = static_cast<int>(std::floor(side / largest * 65536.0));
-      beforeFirst = static_cast<int>(std::ceil((side + rounding) / largest * 65536.0));
+  // Steps promised at a distance of at least 2 bricks of side `side`, for rays advancing at most `largest` per
+  // step with positions off by up to `rounding`: after k steps a cell corner lies at most
+  // c = ceil(k * largest + rounding) cells away, and (c + side - 1) / side bricks away, which must stay below
+  // the distance: k <= ((distance - 1) * side - rounding) / largest. In fixed point with 16 fraction bits,
+  // rounded towards fewer steps; at one sample per step it is (distance - 1) * side - 1, as at first.
+  class Leap {
+   public:
+    explicit Leap(int side) : perBrick_(side << 16), beforeFirst_((side << 16) + 1) {}
+    void set(int side, double largest, double rounding) {
+      perBrick_ = static_cast<int>(std::floor(side / largest * 65536.0));
+      beforeFirst_ = static_cast<int>(std::ceil((side + rounding) / largest * 65536.0));
     }
-    int reach(int distance) const { return (distance * perBrick - beforeFirst) >> 16; }
+    int reach(int distance) const { return (distance * perBrick_ - beforeFirst_) >> 16; }
+
+   private:
+    int perBrick_, beforeFirst_;
   };
 
   bool usable_ = false;
   Grid fine_, coarse_;
+  Leap fineLeap_{1 << kShift}, coarseLeap_{1 << kCoarseShift};
   // Both grids and the scratch of their construction, in one allocation: a few huge pages where the system
   // offers them, since first touching megabytes page by page would cost more than building the map.
   LargeBuffer<uint8_t> storage_;
