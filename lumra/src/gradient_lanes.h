@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "gradient_shading.h"
 #include "vector_lanes.h"
@@ -72,24 +73,29 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
   for (int a = 0; a < 3; ++a)
     oneBlock &= (whole[a][0] + 1 == whole[a][1]) & (whole[a][1] + 1 == whole[a][2]) &
                 (fraction[a][0] == fraction[a][1]) & (fraction[a][1] == fraction[a][2]);
-  // Per lane: the block's sixteen rows of four samples, [z][y][place of the lane] (lanes::kRowPlace). x - 1 is exact
-  // for positions of at least 1, so the block starting there lies inside the volume even for an irregular lane (whose
-  // values are replaced below).
+  // Per lane: the block's sixteen rows of four samples, [z][y][place of the lane] (lanes::kRowPlace), as far as
+  // kSide rows and layers are needed. x - 1 is exact for positions of at least 1, so the block starting there lies
+  // inside the volume even for an irregular lane (whose values are replaced below).
   alignas(64) uint64_t block[4][4][kShadeLanes];
-  for (int lane = 0; lane < kShadeLanes; ++lane) {
-    const int16_t* base = volume + whole[0][0][lane] + row * whole[1][0][lane] + slice * whole[2][0][lane];
-    for (int bz = 0; bz < 4; ++bz)
-      for (int by = 0; by < 4; ++by)
-        __builtin_memcpy(&block[bz][by][lanes::kRowPlace[lane]], base + slice * bz + row * by, 8);
-  }
+  const auto readBlock = [&](auto side) {
+    constexpr int kSide = decltype(side)::value;
+    for (int lane = 0; lane < kShadeLanes; ++lane) {
+      const int16_t* base = volume + whole[0][0][lane] + row * whole[1][0][lane] + slice * whole[2][0][lane];
+      for (int bz = 0; bz < kSide; ++bz)
+        for (int by = 0; by < kSide; ++by)
+          __builtin_memcpy(&block[bz][by][lanes::kRowPlace[lane]], base + slice * bz + row * by, 8);
+    }
+  };
   Floats t[3][3][3];
   if (kWholeSamplesLikely) {
     // Every lane on a whole sample: blending with weights 1 and 0 returns a corner exactly (x * 1 + y * 0 == x
-    // for the finite sample values), so each value is a sample of the block itself (and each lane is regular).
+    // for the finite sample values), so each value is a sample of the block itself (and each lane is regular):
+    // its first three rows and layers.
     const lanes::Ints whole = (fraction[0][1] == 0.0f) & (fraction[1][1] == 0.0f) & (fraction[2][1] == 0.0f);
     bool allWhole = true;
     for (int lane = 0; lane < kShadeLanes; ++lane) allWhole = allWhole && whole[lane] != 0;
     if (allWhole) {
+      readBlock(std::integral_constant<int, 3>{});
       for (int dz = 0; dz < 3; ++dz)
         for (int dy = 0; dy < 3; ++dy) {
           Floats fourth;
@@ -99,6 +105,7 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
       return;
     }
   }
+  readBlock(std::integral_constant<int, 4>{});
   // The shared partial blends of gatherNeighbourhood, lane by lane.
   const Floats ax = fraction[0][1], ay = fraction[1][1], az = fraction[2][1];
   const Floats one = Floats{} + 1.0f;
