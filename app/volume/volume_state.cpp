@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include "kestrave/huge_pages.h"
+
 namespace kestrave::volume {
 
 std::unique_ptr<VolumeBuffer> VolumeBuffer::create() {
@@ -10,9 +12,7 @@ std::unique_ptr<VolumeBuffer> VolumeBuffer::create() {
   // volume in by a factor of 512 (advice only: a refusal changes nothing).
   void* memory = ::mmap(nullptr, kVolumeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-  ::madvise(memory, kVolumeBytes, MADV_HUGEPAGE);
-#endif
+  adviseHugePages(memory, kVolumeBytes);
   return std::unique_ptr<VolumeBuffer>(new VolumeBuffer(static_cast<int16_t*>(memory)));
 }
 

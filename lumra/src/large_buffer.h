@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "kestrave/huge_pages.h"
 
 namespace lumra {
 
@@ -28,9 +26,7 @@ LargeBuffer<T> allocateLarge(size_t count) {
   if (bytes < kHugePage) return LargeBuffer<T>(static_cast<T*>(std::malloc(bytes)));
   const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* memory = std::aligned_alloc(kHugePage, rounded);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (memory) madvise(memory, rounded, MADV_HUGEPAGE);  // advice only; failure changes nothing
-#endif
+  kestrave::adviseHugePages(memory, rounded);
   return LargeBuffer<T>(static_cast<T*>(memory));
 }
 

@@ -1,13 +1,10 @@
 #include "phantom.h"
 
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <memory>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "kestrave/huge_pages.h"
 
 namespace kestrave::phantom {
 namespace {
@@ -65,29 +62,15 @@ float tissueAt(float fx, float fy, float fz) {
   return 40.0f;
 }
 
-// Asks for huge pages on the whole huge pages inside a block not yet touched, as the program does for its volume,
-// so that a render of a large phantom costs what a render of the program's volume costs. Advice only: a refusal
-// changes nothing.
-void adviseHugePages(void* block, size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-  const uintptr_t begin = reinterpret_cast<uintptr_t>(block);
-  const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
-  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)block;
-  (void)bytes;
-#endif
-}
-
 }  // namespace
 
 std::vector<int16_t> makeVolume(int size, uint32_t seed) {
   if (size <= 0) return {};
   const size_t count = static_cast<size_t>(size) * size * size;
   std::vector<int16_t> samples;
-  samples.reserve(count);  // fresh pages from the system, not yet touched
+  // Fresh pages from the system, not yet touched: huge pages, as the program asks for its volume, so that a render
+  // of a large phantom costs what a render of the program's volume costs.
+  samples.reserve(count);
   adviseHugePages(samples.data(), count * sizeof(int16_t));
   samples.resize(count);
   Noise noise(seed);
