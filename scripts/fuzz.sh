@@ -23,7 +23,7 @@ fi
 compiler=(clang++)
 command -v ccache >/dev/null 2>&1 && compiler=(ccache clang++)
 flags=(-std=c++17 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-sanitize-recover=undefined
-  -I "$root/app" -I "$root/lumra/include" -I "$root/tessik/include" -I "$root/tests/fuzz")
+  -I "$root/app" -I "$root/lumra/include" -I "$root/tessik/include" -I "$root/support/include" -I "$root/tests/fuzz")
 
 # The program's Qt-free logic, compiled once with coverage and sanitizers for every target.
 core_sources=()
