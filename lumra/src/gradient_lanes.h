@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "gradient_shading.h"
 #include "vector_lanes.h"
@@ -73,19 +72,11 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
   for (int a = 0; a < 3; ++a)
     oneBlock &= (whole[a][0] + 1 == whole[a][1]) & (whole[a][1] + 1 == whole[a][2]) &
                 (fraction[a][0] == fraction[a][1]) & (fraction[a][1] == fraction[a][2]);
-  // Per lane: the block's sixteen rows of four samples, [z][y][place of the lane] (lanes::kRowPlace), as far as
-  // kSide rows and layers are needed. x - 1 is exact for positions of at least 1, so the block starting there lies
-  // inside the volume even for an irregular lane (whose values are replaced below).
-  alignas(64) uint64_t block[4][4][kShadeLanes];
-  const auto readBlock = [&](auto side) {
-    constexpr int kSide = decltype(side)::value;
-    for (int lane = 0; lane < kShadeLanes; ++lane) {
-      const int16_t* base = volume + whole[0][0][lane] + row * whole[1][0][lane] + slice * whole[2][0][lane];
-      for (int bz = 0; bz < kSide; ++bz)
-        for (int by = 0; by < kSide; ++by)
-          __builtin_memcpy(&block[bz][by][lanes::kRowPlace[lane]], base + slice * bz + row * by, 8);
-    }
-  };
+  // Per lane, the corner of its 4x4x4 block. x - 1 is exact for positions of at least 1, so the block starting
+  // there lies inside the volume even for an irregular lane (whose values are replaced below).
+  const int16_t* corner[kShadeLanes];
+  for (int lane = 0; lane < kShadeLanes; ++lane)
+    corner[lane] = volume + whole[0][0][lane] + row * whole[1][0][lane] + slice * whole[2][0][lane];
   Floats t[3][3][3];
   if (kWholeSamplesLikely) {
     // Every lane on a whole sample: blending with weights 1 and 0 returns a corner exactly (x * 1 + y * 0 == x
@@ -95,17 +86,15 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
     bool allWhole = true;
     for (int lane = 0; lane < kShadeLanes; ++lane) allWhole = allWhole && whole[lane] != 0;
     if (allWhole) {
-      readBlock(std::integral_constant<int, 3>{});
       for (int dz = 0; dz < 3; ++dz)
         for (int dy = 0; dy < 3; ++dy) {
           Floats fourth;
-          lanes::unpackRows(block[dz][dy], t[dz][dy][0], t[dz][dy][1], t[dz][dy][2], fourth);
+          lanes::loadRows(corner, slice * dz + row * dy, t[dz][dy][0], t[dz][dy][1], t[dz][dy][2], fourth);
         }
       normalOfNeighbourhood(t, rotation, normal.nh, normal.nv, normal.nd, normal.q);
       return;
     }
   }
-  readBlock(std::integral_constant<int, 4>{});
   // The shared partial blends of gatherNeighbourhood, lane by lane.
   const Floats ax = fraction[0][1], ay = fraction[1][1], az = fraction[2][1];
   const Floats one = Floats{} + 1.0f;
@@ -114,7 +103,7 @@ inline void viewNormalLanes(const int16_t* volume, int32_t nx, int32_t ny, const
   for (int bz = 0; bz < 4; ++bz)
     for (int by = 0; by < 4; ++by) {
       Floats v0, v1, v2, v3;
-      lanes::unpackRows(block[bz][by], v0, v1, v2, v3);
+      lanes::loadRows(corner, slice * bz + row * by, v0, v1, v2, v3);
       alongX[bz][by][0] = v0 * gx + v1 * ax;
       alongX[bz][by][1] = v1 * gx + v2 * ax;
       alongX[bz][by][2] = v2 * gx + v3 * ax;
