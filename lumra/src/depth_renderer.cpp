@@ -40,6 +40,7 @@ struct DepthRule {
   LightSlopes halfway;
   PhongMaterial material;
   float quietSpecular;  // material.quietSpecularLimit()
+  float loudSpecular;   // material.loudSpecularLimit()
 
   struct Ray {
     float u, v;
@@ -88,7 +89,8 @@ struct DepthRule {
     for (int lane = 0; lane < count; ++lane) {
       surface[lane] = lit.surface[lane];
       if (lit.surface[lane])
-        factor[lane] = material.factor(SurfaceLight{true, lit.diffuse[lane], lit.specular[lane]}, quietSpecular);
+        factor[lane] =
+            material.factor(SurfaceLight{true, lit.diffuse[lane], lit.specular[lane]}, quietSpecular, loudSpecular);
     }
   }
   float weight(float factor, float alpha, float T, const Ray&, int) const { return factor * alpha * T; }
@@ -145,6 +147,7 @@ void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame, int ro
   rule.halfway = LightSlopes::halfwayOf(a.view[0], a.view[1]);
   rule.material = {a.material[0], a.material[1], a.material[2], a.ambient};
   rule.quietSpecular = rule.material.quietSpecularLimit();
+  rule.loudSpecular = rule.material.loudSpecularLimit();
   // Rays are independent, so the rows are shared out in small chunks among one thread per core: the picture is
   // the same, but threads beyond the cores would only take turns on them, and the chunks even out bands of
   // unequal cost.

@@ -35,9 +35,25 @@ struct PhongMaterial {
     return boundVanishes(limit, leastDiffusePart) ? limit : -1.0f;
   }
 
-  // factor(light), given quietSpecularLimit() as `quietLimit`: below it the power is not even bounded.
-  float factor(const SurfaceLight& light, float quietLimit) const {
+  // A specular cosine at or above which the power counts for every diffuse cosine in 0 .. 1.001 (so bounding it
+  // first is wasted); infinity when the material allows no such bound. Only a matter of speed: where the power
+  // vanishes, the plain sum equals the diffuse part anyway.
+  float loudSpecularLimit() const {
+    const float none = HUGE_VALF;
+    if (!exponentBounded() || !(ambient >= 0.0f && ambient <= 1.0f) || !(std::fabs(specularWeight) > 0.0f)) return none;
+    // The largest |kd * ((1 - ambient) * diffuse + ambient)|, with room for the rounding of its float form.
+    const double largestDiffusePart = 1.002 * std::fabs(static_cast<double>(diffuseWeight));
+    const double needed = largestDiffusePart * 0x1p-26 / (4.0 * std::fabs(static_cast<double>(specularWeight)));
+    const float limit = static_cast<float>(std::pow(needed, 1.0 / static_cast<int>(exponent)) * (1.0 + 1e-3));
+    return limit > 0.0f && limit < 1.0f ? limit : none;
+  }
+
+  // factor(light), given quietSpecularLimit() as `quietLimit` (below it the power is not even bounded) and
+  // loudSpecularLimit() as `loudLimit` (from it on the power is taken straight away).
+  float factor(const SurfaceLight& light, float quietLimit, float loudLimit) const {
     if (light.specular <= quietLimit && light.diffuse <= 1.001f) return diffusePart(light.diffuse);
+    if (light.specular >= loudLimit)
+      return specularWeight * std::pow(light.specular, exponent) + diffusePart(light.diffuse);
     return factor(light);
   }
 

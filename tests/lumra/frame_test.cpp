@@ -216,8 +216,9 @@ TEST(GradientShader, UniformRegionHasNoSurfaceAndAStepHasOne) {
   EXPECT_NEAR(lit.specular, 1.0f / std::sqrt(0.0025f + 0.01f + 1.0f), 1e-6f);
 }
 
-// The shading factor leaves out the specular power only where adding it could not change the sum: every
-// answer equals the plain formula bit for bit, across materials, exponents and cosines up to 1.
+// The shading factor leaves out the specular power only where adding it could not change the sum, and skips
+// that test where the power counts: every answer equals the plain formula bit for bit, across materials,
+// exponents and cosines up to 1.
 TEST(MaterialFactor, EqualsThePlainFormulaBitForBit) {
   std::mt19937 random(17);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -225,7 +226,7 @@ TEST(MaterialFactor, EqualsThePlainFormulaBitForBit) {
   const float specularWeights[] = {0.5f, 0.0f, -0.3f, 1.0e-6f, 100.0f};
   const float diffuseWeights[] = {0.95f, 0.0f, 1.0e-20f, -0.5f};
   const float ambients[] = {0.0f, 0.35f, 1.0f, 1.0e-3f};
-  int shortcuts = 0, quiet = 0, checks = 0;
+  int shortcuts = 0, quiet = 0, loud = 0, checks = 0;
   for (const float n : exponents)
     for (const float ks : specularWeights)
       for (const float kd : diffuseWeights)
@@ -233,6 +234,7 @@ TEST(MaterialFactor, EqualsThePlainFormulaBitForBit) {
           const lumra::PhongMaterial material{n, kd, ks, ambient};
           // The call's limit below which the power is not even bounded; the diffuse cosine may pass 1 a little.
           const float quietLimit = material.quietSpecularLimit();
+          const float loudLimit = material.loudSpecularLimit();
           for (int k = 0; k < 300; ++k) {
             float specular = unit(random);
             if (k % 10 == 1) specular = 1.0f - unit(random) * 1.0e-6f;  // next to 1, where the power stays large
@@ -242,12 +244,13 @@ TEST(MaterialFactor, EqualsThePlainFormulaBitForBit) {
             const float diffuse = k % 7 == 0 ? 0.0f : (k % 7 == 1 ? 1.0009f : unit(random));
             const float plain = ks * std::pow(specular, n) + kd * ((1.0f - ambient) * diffuse + ambient);
             const lumra::SurfaceLight light{true, diffuse, specular};
-            for (const float fast : {material.factor(light), material.factor(light, quietLimit)})
+            for (const float fast : {material.factor(light), material.factor(light, quietLimit, loudLimit)})
               ASSERT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0)
                   << "n " << n << " ks " << ks << " kd " << kd << " ambient " << ambient << " specular " << specular
                   << " diffuse " << diffuse << ": " << fast << " vs " << plain;
             shortcuts += material.specularVanishes(specular, kd * ((1.0f - ambient) * diffuse + ambient));
             quiet += specular <= quietLimit;
+            loud += specular >= loudLimit;
             ++checks;
           }
         }
@@ -255,8 +258,11 @@ TEST(MaterialFactor, EqualsThePlainFormulaBitForBit) {
   EXPECT_GT(shortcuts, checks / 10);
   EXPECT_LT(shortcuts, checks * 9 / 10);
   EXPECT_GT(quiet, checks / 20);
+  EXPECT_GT(loud, checks / 20);
   // The program's default material: cosines up to about 0.7 need neither the power nor its bound.
   EXPECT_GT((lumra::PhongMaterial{60.0f, 0.95f, 0.5f, 0.35f}.quietSpecularLimit()), 0.65f);
+  // ... and from about 0.75 on the power is taken without its bound.
+  EXPECT_LT((lumra::PhongMaterial{60.0f, 0.95f, 0.5f, 0.35f}.loudSpecularLimit()), 0.75f);
 }
 
 }  // namespace
