@@ -58,8 +58,11 @@ struct DepthRule {
   }
   // Integer depths -floor(ny/2) .. floor(ny/2) - 1.
   int sampleCount(const RenderFrame& f) const { return (f.ny / 2) * 2; }
-  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end, int& innerFirst, int& innerEnd) const {
-    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.ny / 2), 1.0, first, end, 0.0, &innerFirst, &innerEnd);
+  const StepClipper<kEdge>* clipper;  // for the rays of the picture (firstDepth, one unit per step)
+  static double firstDepth(const RenderFrame& f) { return -static_cast<double>(f.ny / 2); }
+
+  void stepRange(const RenderFrame&, const Ray& ray, int& first, int& end, int& innerFirst, int& innerEnd) const {
+    clipper->clip(ray.u, ray.v, first, end, &innerFirst, &innerEnd);
   }
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     const float depth = static_cast<float>(step - f.ny / 2);
@@ -148,6 +151,19 @@ void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame, int ro
   rule.material = {a.material[0], a.material[1], a.material[2], a.ambient};
   rule.quietSpecular = rule.material.quietSpecularLimit();
   rule.loudSpecular = rule.material.loudSpecularLimit();
+  // |u| + |v| is largest at a corner of the picture (u and v are monotonic in the column and row). A view that
+  // is not finite keeps it so, and the clipper then keeps every step.
+  double uvBound = 0.0;
+  for (const int row : {0, a.height - 1})
+    for (const int column : {0, a.width - 1}) {
+      float u, v;
+      pixelToView(frame, row, column, rule.zoom, rule.panH, rule.panV, u, v);
+      const double extent = std::fabs(double(u)) + std::fabs(double(v));
+      if (std::isnan(extent) || extent > uvBound) uvBound = extent;
+    }
+  const StepClipper<DepthRule<kTurn, kWholeSamplesLikely>::kEdge> clipper(frame, rule.firstDepth(frame), 1.0,
+                                                                          rule.sampleCount(frame), uvBound);
+  rule.clipper = &clipper;
   // Rays are independent, so the rows are shared out in small chunks among one thread per core: the picture is
   // the same, but threads beyond the cores would only take turns on them, and the chunks even out bands of
   // unequal cost.

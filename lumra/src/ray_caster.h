@@ -99,72 +99,120 @@ inline void depthAxis(const ViewRotation& r, double& dx, double& dy, double& dz)
   dz = dw * r.c3 - dp * r.s3;
 }
 
-// Narrows [first, end) to the steps whose positions may pass strictlyInside<kEdge> on every axis, for a ray whose
+// Narrows [first, end) to the steps whose positions may pass strictlyInside<kEdge> on every axis, for rays whose
 // sample `step` lies at ViewRotation(u, v, depth0 + step * depthStep). The positions are affine in the step up to
 // rounding; the bound is widened well beyond that rounding, so no step that passes the exact test is cut off.
 // Rays whose positions stray further from the affine ones (accumulated steps) name their bound in extraSlack.
 // With innerFirst and innerEnd, also gives the steps [innerFirst, innerEnd) within [first, end) whose positions
 // certainly pass the test: the same bound, taken inwards (an empty range when none are certain).
+// What does not depend on the ray is formed once, for rays of at most `steps` steps with |u| + |v| at most
+// uvBound.
+template <int kEdge>
+class StepClipper {
+ public:
+  StepClipper(const RenderFrame& f, double depth0, double depthStep, int steps, double uvBound, double extraSlack = 0.0)
+      : rotation_(f.rotation), half_{f.halfX, f.halfY, f.halfZ}, depth0_(depth0) {
+    double perDepth[3];
+    depthAxis(rotation_, perDepth[0], perDepth[1], perDepth[2]);
+    const double reach = std::fabs(depth0) + std::fabs(depthStep) * steps + uvBound + f.halfX + f.halfY + f.halfZ;
+    usable_ = reach < 1e7;  // otherwise far outside any sensible view: every step is kept
+    const double slack = 1e-3 + reach * 4e-6 + extraSlack;  // far above the few roundings of the float path
+    const int32_t sizes[3] = {f.nx, f.ny, f.nz};
+    for (int a = 0; a < 3; ++a) {
+      Axis& axis = axes_[a];
+      const int32_t n = sizes[a];
+      axis.perDepth = perDepth[a];
+      const double perStep = perDepth[a] * depthStep;
+      axis.flat = std::fabs(perStep) < 1e-9;
+      axis.lowEdge = kEdge + 1 - slack;
+      axis.highEdge = n - 1 - kEdge + slack;
+      if (axis.flat) {
+        // The positions drift less than 1e-9 * 1e7 from their first over the ray.
+        axis.lowInnerEdge = kEdge + 1 + 2 * slack + 0.01;
+        axis.highInnerEdge = n - 1 - kEdge - 2 * slack - 0.01;
+        continue;
+      }
+      // One division per axis: the reciprocal's rounding is far inside the margins below.
+      axis.inverse = 1.0 / perStep;
+      const double stepsOfSlack = slack * std::fabs(axis.inverse);
+      axis.margin = 1.0 + stepsOfSlack;
+      // Edges moved inwards by the slack, and the steps a margin further in: their positions pass the exact test.
+      axis.lowInnerEdge = kEdge + 1 + slack;
+      axis.highInnerEdge = n - 1 - kEdge - slack;
+      axis.innerMargin = 1e-3 + stepsOfSlack;
+      // A falling position meets the high edge first.
+      if (axis.inverse < 0.0) {
+        std::swap(axis.lowEdge, axis.highEdge);
+        std::swap(axis.lowInnerEdge, axis.highInnerEdge);
+      }
+    }
+  }
+
+  void clip(float u, float v, int& first, int& end, int* innerFirst = nullptr, int* innerEnd = nullptr) const {
+    if (innerFirst) *innerFirst = *innerEnd = first;  // no step known to lie inside
+    if (first >= end || !usable_) return;
+    const ViewRotation& r = rotation_;
+    // Position of depth 0, in double from the float sines and cosines.
+    const double p = double(u) * r.c1, m = -double(u) * r.s1;
+    const double w0 = double(v) * r.c2 - m * r.s2;
+    const double origin[3] = {p * r.c3 + w0 * r.s3 + half_[0], m * r.c2 + double(v) * r.s2 + half_[1],
+                              w0 * r.c3 - p * r.s3 + half_[2]};
+    double lowStep = first, highStep = end - 1;
+    // Steps whose positions pass the test on every axis whatever their rounding.
+    double lowInner = first, highInner = end - 1;
+    for (int a = 0; a < 3; ++a) {
+      const Axis& axis = axes_[a];
+      const double base = origin[a] + axis.perDepth * depth0_;
+      if (axis.flat) {
+        if (!(base >= axis.lowEdge && base < axis.highEdge)) highStep = lowStep - 1;  // never inside
+        if (!(base >= axis.lowInnerEdge && base < axis.highInnerEdge)) highInner = lowInner - 1;
+        continue;
+      }
+      lowStep = std::max(lowStep, (axis.lowEdge - base) * axis.inverse - axis.margin);
+      highStep = std::min(highStep, (axis.highEdge - base) * axis.inverse + axis.margin);
+      lowInner = std::max(lowInner, (axis.lowInnerEdge - base) * axis.inverse + axis.innerMargin);
+      highInner = std::min(highInner, (axis.highInnerEdge - base) * axis.inverse - axis.innerMargin);
+    }
+    if (lowStep > highStep) {
+      end = first;
+      return;
+    }
+    first = std::max(first, static_cast<int>(std::floor(lowStep)));
+    end = std::min(end, static_cast<int>(std::ceil(highStep)) + 1);
+    if (end < first) end = first;
+    if (innerFirst && lowInner <= highInner) {
+      *innerFirst = std::max(first, static_cast<int>(std::ceil(lowInner)));
+      *innerEnd = std::max(*innerFirst, std::min(end, static_cast<int>(std::floor(highInner)) + 1));
+    }
+  }
+
+ private:
+  struct Axis {
+    double perDepth;
+    bool flat;  // the position hardly moves along the ray
+    double inverse = 0.0;
+    // Edges of the bounds (widened by the slack) and of the certain inside, in the order a ray meets them.
+    double lowEdge, highEdge, lowInnerEdge, highInnerEdge;
+    double margin = 0.0, innerMargin = 0.0;
+  };
+
+  ViewRotation rotation_;
+  double half_[3];
+  double depth0_;
+  bool usable_;
+  Axis axes_[3];
+};
+
+// StepClipper for a single ray.
 template <int kEdge>
 inline void clipRaySteps(const RenderFrame& f, float u, float v, double depth0, double depthStep, int& first, int& end,
                          double extraSlack = 0.0, int* innerFirst = nullptr, int* innerEnd = nullptr) {
-  if (innerFirst) *innerFirst = *innerEnd = first;  // no step known to lie inside
-  if (first >= end) return;
-  const ViewRotation& r = f.rotation;
-  // Position of depth 0 and the change per unit of depth, in double from the float sines and cosines.
-  const double p = double(u) * r.c1, m = -double(u) * r.s1;
-  const double y0 = m * r.c2 + double(v) * r.s2 + f.halfY;
-  const double w0 = double(v) * r.c2 - m * r.s2;
-  const double x0 = p * r.c3 + w0 * r.s3 + f.halfX;
-  const double z0 = w0 * r.c3 - p * r.s3 + f.halfZ;
-  double dx, dy, dz;
-  depthAxis(r, dx, dy, dz);
-  const double reach = std::fabs(depth0) + std::fabs(depthStep) * (end - first) + std::fabs(double(u)) +
-                       std::fabs(double(v)) + f.halfX + f.halfY + f.halfZ;
-  if (!(reach < 1e7)) return;                             // far outside any sensible view: keep every step
-  const double slack = 1e-3 + reach * 4e-6 + extraSlack;  // far above the few roundings of the float path
-  double lowStep = first, highStep = end - 1;
-  // Steps whose positions pass the test on every axis whatever their rounding.
-  double lowInner = first, highInner = end - 1;
-  auto clipAxis = [&](double origin, double perDepth, int32_t n) {
-    const double lowEdge = kEdge + 1 - slack, highEdge = n - 1 - kEdge + slack;
-    const double perStep = perDepth * depthStep;
-    const double base = origin + perDepth * depth0;
-    if (std::fabs(perStep) < 1e-9) {
-      if (!(base >= lowEdge && base < highEdge)) highStep = lowStep - 1;  // never inside
-      // The positions drift less than 1e-9 * 1e7 from base over the ray.
-      if (!(base >= kEdge + 1 + 2 * slack + 0.01 && base < n - 1 - kEdge - 2 * slack - 0.01))
-        highInner = lowInner - 1;  // not certainly inside
-      return;
-    }
-    // One division per axis: the reciprocal's rounding is far inside the margins below.
-    const double inverse = 1.0 / perStep, stepsOfSlack = slack * std::fabs(inverse);
-    double a = (lowEdge - base) * inverse, b = (highEdge - base) * inverse;
-    if (a > b) std::swap(a, b);
-    const double margin = 1.0 + stepsOfSlack;
-    lowStep = std::max(lowStep, a - margin);
-    highStep = std::min(highStep, b + margin);
-    // Edges moved inwards by the slack, and the steps a margin further in: their positions pass the exact test.
-    double c = (kEdge + 1 + slack - base) * inverse, d = (n - 1 - kEdge - slack - base) * inverse;
-    if (c > d) std::swap(c, d);
-    const double innerMargin = 1e-3 + stepsOfSlack;
-    lowInner = std::max(lowInner, c + innerMargin);
-    highInner = std::min(highInner, d - innerMargin);
-  };
-  clipAxis(x0, dx, f.nx);
-  clipAxis(y0, dy, f.ny);
-  clipAxis(z0, dz, f.nz);
-  if (lowStep > highStep) {
-    end = first;
+  if (first >= end) {
+    if (innerFirst) *innerFirst = *innerEnd = first;
     return;
   }
-  first = std::max(first, static_cast<int>(std::floor(lowStep)));
-  end = std::min(end, static_cast<int>(std::ceil(highStep)) + 1);
-  if (end < first) end = first;
-  if (innerFirst && lowInner <= highInner) {
-    *innerFirst = std::max(first, static_cast<int>(std::ceil(lowInner)));
-    *innerEnd = std::max(*innerFirst, std::min(end, static_cast<int>(std::floor(highInner)) + 1));
-  }
+  StepClipper<kEdge>(f, depth0, depthStep, end - first, std::fabs(double(u)) + std::fabs(double(v)), extraSlack)
+      .clip(u, v, first, end, innerFirst, innerEnd);
 }
 
 // One composited sample: adds its colour and lowers the transmittance. Returns false when the ray ends.

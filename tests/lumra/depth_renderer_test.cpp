@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -261,6 +262,24 @@ TEST(DepthRenderer, BlackWhereNothingContributes) {
     Settings justBelow = s;
     justBelow.low = 149.0f;
     EXPECT_FALSE(colourBytesAllZero(render(volume, 32, 32, justBelow))) << "control: one unit lower shows the box";
+  }
+}
+
+// Zoom and pan that are not finite put every ray outside the volume: a black picture, no sample read.
+TEST(DepthRenderer, ViewsThatAreNotFiniteDrawNothing) {
+  const Volume volume = phantom(32);
+  Settings s;
+  s.low = -300.0f;
+  s.high = 300.0f;
+  s.a1 = 0.6f;
+  s.a2 = 0.4f;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), infinity = std::numeric_limits<float>::infinity();
+  const float views[][3] = {{nan, 0.0f, 0.0f}, {infinity, 0.0f, 0.0f}, {1.0f, nan, 0.0f}, {1.0f, 0.0f, -infinity}};
+  for (const auto& view : views) {
+    s.view = lumra_test::viewParams(0.0875f, -0.268f, view[0], view[1], view[2]);
+    const std::vector<uint8_t> picture = render(volume, 32, 32, s);
+    EXPECT_TRUE(colourBytesAllZero(picture)) << view[0] << " " << view[1] << " " << view[2];
+    expectFourthBytesUntouched(picture);
   }
 }
 

@@ -1,6 +1,7 @@
 // Presence test, trilinear sampler and gradient shader of the rendering library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,12 +31,13 @@ TEST(LumraPresence, CopiesTheValueExactly) {
 
 // For rays of many views, sizes and offsets (some far outside): every step whose position passes the bounds test
 // lies in the clipped range, every step of the inner range passes it, and the inner range holds nearly all of them.
+// Both for a single ray and for a clipper shared by the rays of a larger picture.
 TEST(RayClipping, KeepsEveryInsideStepAndItsInnerRangeLiesInside) {
   std::mt19937 random(5);
   std::uniform_real_distribution<float> angle(-3.2f, 3.2f);
   std::uniform_real_distribution<float> offset(-60.0f, 60.0f);
   std::uniform_int_distribution<int> size(8, 70);
-  long insideSteps = 0, innerSteps = 0;
+  long insideSteps = 0, innerSteps[2] = {0, 0};
   for (int trial = 0; trial < 3000; ++trial) {
     const int nx = size(random), ny = size(random), nz = size(random);
     const bool headOn = trial % 6 == 0;  // x stays put: u + halfX, here next to an edge of the bounds
@@ -51,29 +53,35 @@ TEST(RayClipping, KeepsEveryInsideStepAndItsInnerRangeLiesInside) {
     }
     if (trial % 97 == 0) v = 3.0e6f;  // far outside any view
     const int steps = (ny / 2) * 2;
-    int first = 0, end = steps, innerFirst = -1, innerEnd = -1;
-    lumra::clipRaySteps<2>(frame, u, v, -static_cast<double>(ny / 2), 1.0, first, end, 0.0, &innerFirst, &innerEnd);
-    ASSERT_LE(innerFirst, innerEnd);
-    for (int step = 0; step < steps; ++step) {
-      const lumra::Point3 p =
-          frame.rotation.map(u, v, static_cast<float>(step - ny / 2), frame.halfX, frame.halfY, frame.halfZ);
-      const bool inside =
-          lumra::strictlyInside<2>(p.x, nx) && lumra::strictlyInside<2>(p.y, ny) && lumra::strictlyInside<2>(p.z, nz);
-      const bool inner = step >= innerFirst && step < innerEnd;
-      if (inside) {
-        ASSERT_TRUE(step >= first && step < end) << "trial " << trial << " step " << step;
-      }
-      if (inner) {
-        ASSERT_TRUE(inside) << "trial " << trial << " step " << step;
-      }
-      if (!headOn) {  // rays along an edge lie mostly within the rounding margin
-        insideSteps += inside;
-        innerSteps += inner;
+    int first[2] = {0, 0}, end[2] = {steps, steps}, innerFirst[2] = {-1, -1}, innerEnd[2] = {-1, -1};
+    lumra::clipRaySteps<2>(frame, u, v, -static_cast<double>(ny / 2), 1.0, first[0], end[0], 0.0, &innerFirst[0],
+                           &innerEnd[0]);
+    const double pictureBound = std::max(130.0, std::fabs(double(u)) + std::fabs(double(v)));
+    lumra::StepClipper<2>(frame, -static_cast<double>(ny / 2), 1.0, steps, pictureBound)
+        .clip(u, v, first[1], end[1], &innerFirst[1], &innerEnd[1]);
+    for (int way = 0; way < 2; ++way) {
+      ASSERT_LE(innerFirst[way], innerEnd[way]);
+      for (int step = 0; step < steps; ++step) {
+        const lumra::Point3 p =
+            frame.rotation.map(u, v, static_cast<float>(step - ny / 2), frame.halfX, frame.halfY, frame.halfZ);
+        const bool inside =
+            lumra::strictlyInside<2>(p.x, nx) && lumra::strictlyInside<2>(p.y, ny) && lumra::strictlyInside<2>(p.z, nz);
+        const bool inner = step >= innerFirst[way] && step < innerEnd[way];
+        if (inside) {
+          ASSERT_TRUE(step >= first[way] && step < end[way]) << "trial " << trial << " way " << way << " step " << step;
+        }
+        if (inner) {
+          ASSERT_TRUE(inside) << "trial " << trial << " way " << way << " step " << step;
+        }
+        if (!headOn) {  // rays along an edge lie mostly within the rounding margin
+          insideSteps += inside && way == 0;
+          innerSteps[way] += inner;
+        }
       }
     }
   }
   EXPECT_GT(insideSteps, 5000);
-  EXPECT_GT(innerSteps, insideSteps * 9 / 10) << innerSteps << " of " << insideSteps;
+  for (const long inner : innerSteps) EXPECT_GT(inner, insideSteps * 9 / 10) << inner << " of " << insideSteps;
 }
 
 class SamplingTest : public ::testing::Test {
