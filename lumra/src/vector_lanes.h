@@ -19,32 +19,36 @@ inline void load(Floats& v, const float* values) {
 }
 
 // Four consecutive 16-bit samples for each lane, read at rows[lane] + offset, to the lanes of the first, second,
-// third and fourth sample, as floats (exact). The rows go straight into registers: lanes l and l + 4 share one
-// 128-bit pair, so that the unpacking needs only steps that stay within halves of a 256-bit register, which
-// every level does in single instructions.
+// third and fourth sample, as floats (exact). The rows go straight into two registers, lanes 0, 1, 4, 5 and
+// 2, 3, 6, 7, so that every later step stays within halves of a 256-bit register, which every level does in single
+// instructions.
 inline void loadRows(const int16_t* const* rows, ptrdiff_t offset, Floats& first, Floats& second, Floats& third,
                      Floats& fourth) {
   static_assert(kCount == 8, "the shuffles below interleave eight lanes");
+  typedef int16_t Row __attribute__((vector_size(8)));
   typedef int16_t TwoRows __attribute__((vector_size(16)));
-  typedef uint64_t TwoWords __attribute__((vector_size(16)));
-  // Each of a, b, c, d holds two rows as 32-bit integers, one row per 128-bit half.
-  Ints pairs[4];
-  for (int lane = 0; lane < 4; ++lane) {
-    uint64_t low, high;
-    __builtin_memcpy(&low, rows[lane] + offset, 8);
-    __builtin_memcpy(&high, rows[lane + 4] + offset, 8);
-    pairs[lane] = __builtin_convertvector(reinterpret_cast<TwoRows>(TwoWords{low, high}), Ints);
-  }
-  const Ints a = pairs[0], b = pairs[1], c = pairs[2], d = pairs[3];
-  // Interleaved within the halves, first by 32 and then by 64 bits: a 4 x 4 transposition in each half.
-  const Ints abLow = __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
-  const Ints abHigh = __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
-  const Ints cdLow = __builtin_shufflevector(c, d, 0, 8, 1, 9, 4, 12, 5, 13);
-  const Ints cdHigh = __builtin_shufflevector(c, d, 2, 10, 3, 11, 6, 14, 7, 15);
-  first = __builtin_convertvector(__builtin_shufflevector(abLow, cdLow, 0, 1, 8, 9, 4, 5, 12, 13), Floats);
-  second = __builtin_convertvector(__builtin_shufflevector(abLow, cdLow, 2, 3, 10, 11, 6, 7, 14, 15), Floats);
-  third = __builtin_convertvector(__builtin_shufflevector(abHigh, cdHigh, 0, 1, 8, 9, 4, 5, 12, 13), Floats);
-  fourth = __builtin_convertvector(__builtin_shufflevector(abHigh, cdHigh, 2, 3, 10, 11, 6, 7, 14, 15), Floats);
+  typedef int16_t FourRows __attribute__((vector_size(32)));
+  const auto read = [&](int lane) {
+    Row row;
+    __builtin_memcpy(&row, rows[lane] + offset, sizeof row);
+    return row;
+  };
+  const auto gather = [&](int a, int b, int c, int d, Ints& four) {
+    const TwoRows low = __builtin_shufflevector(read(a), read(b), 0, 1, 2, 3, 4, 5, 6, 7);
+    const TwoRows high = __builtin_shufflevector(read(c), read(d), 0, 1, 2, 3, 4, 5, 6, 7);
+    const FourRows both = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    four = reinterpret_cast<Ints>(both);
+  };
+  // As 32-bit words, each lane's row is (second << 16 | first), (fourth << 16 | third): shifts split them.
+  Ints r0, r1;
+  gather(0, 1, 4, 5, r0);
+  gather(2, 3, 6, 7, r1);
+  const Ints even0 = (r0 << 16) >> 16, even1 = (r1 << 16) >> 16;
+  const Ints odd0 = r0 >> 16, odd1 = r1 >> 16;
+  first = __builtin_convertvector(__builtin_shufflevector(even0, even1, 0, 2, 8, 10, 4, 6, 12, 14), Floats);
+  second = __builtin_convertvector(__builtin_shufflevector(odd0, odd1, 0, 2, 8, 10, 4, 6, 12, 14), Floats);
+  third = __builtin_convertvector(__builtin_shufflevector(even0, even1, 1, 3, 9, 11, 5, 7, 13, 15), Floats);
+  fourth = __builtin_convertvector(__builtin_shufflevector(odd0, odd1, 1, 3, 9, 11, 5, 7, 13, 15), Floats);
 }
 
 }  // namespace lanes
