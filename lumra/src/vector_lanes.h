@@ -39,11 +39,14 @@ inline void loadRows(const int16_t* const* rows, ptrdiff_t offset, Floats& first
     const FourRows both = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     four = reinterpret_cast<Ints>(both);
   };
-  // As 32-bit words, each lane's row is (second << 16 | first), (fourth << 16 | third): shifts split them.
+  // As 32-bit words, each lane's row is (second << 16 | first), (fourth << 16 | third): shifts split them (the
+  // left one unsigned, the right one arithmetic).
   Ints r0, r1;
   gather(0, 1, 4, 5, r0);
   gather(2, 3, 6, 7, r1);
-  const Ints even0 = (r0 << 16) >> 16, even1 = (r1 << 16) >> 16;
+  typedef uint32_t Words __attribute__((vector_size(kCount * sizeof(uint32_t))));
+  const Ints even0 = reinterpret_cast<Ints>(reinterpret_cast<Words>(r0) << 16) >> 16;
+  const Ints even1 = reinterpret_cast<Ints>(reinterpret_cast<Words>(r1) << 16) >> 16;
   const Ints odd0 = r0 >> 16, odd1 = r1 >> 16;
   first = __builtin_convertvector(__builtin_shufflevector(even0, even1, 0, 2, 8, 10, 4, 6, 12, 14), Floats);
   second = __builtin_convertvector(__builtin_shufflevector(odd0, odd1, 0, 2, 8, 10, 4, 6, 12, 14), Floats);
