@@ -7,7 +7,7 @@
 //   struct Ray; Ray beginRay(frame, row, column) const
 //   int sampleCount(frame) const
 //   void stepRange(frame, ray, int& first, int& end) const   steps outside [first, end) are certainly outside
-//                                                            the sample bounds (clipRaySteps below)
+//                                                            the sample bounds (StepClipper below)
 //   Point3 samplePosition(frame, Ray&, step) const      (may advance state kept in the ray)
 //   float sampleValue(frame, ray, Point3) const
 //   bool shade(frame, Point3, float& factor) const      false: no surface, the sample adds nothing
