@@ -25,6 +25,7 @@ inline void load(Floats& v, const float* values) {
 inline void loadRows(const int16_t* const* rows, ptrdiff_t offset, Floats& first, Floats& second, Floats& third,
                      Floats& fourth) {
   static_assert(kCount == 8, "the shuffles below interleave eight lanes");
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a row's first sample is the low half of its word");
   typedef int16_t Row __attribute__((vector_size(8)));
   typedef int16_t TwoRows __attribute__((vector_size(16)));
   typedef int16_t FourRows __attribute__((vector_size(32)));
