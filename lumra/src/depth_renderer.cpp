@@ -139,6 +139,20 @@ bool quarterTurns(const ViewRotation& r) {
          nearUnitOrZero(r.c3) && nearUnitOrZero(r.s3);
 }
 
+// The largest |u| + |v| of the picture's rays: at a corner, since u and v are monotonic in the column and row. A
+// view that is not finite keeps it so (not a number), and a clipper given it then keeps every step.
+double largestViewExtent(const RenderFrame& frame, int width, int height, float zoom, float panH, float panV) {
+  double extent = 0.0;
+  for (const int row : {0, height - 1})
+    for (const int column : {0, width - 1}) {
+      float u, v;
+      pixelToView(frame, row, column, zoom, panH, panV, u, v);
+      const double here = std::fabs(double(u)) + std::fabs(double(v));
+      if (std::isnan(here) || here > extent) extent = here;
+    }
+  return extent;
+}
+
 // Rows 0 .. rows - 1 of the picture.
 template <Turn kTurn, bool kWholeSamplesLikely>
 void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame, int rows) {
@@ -151,18 +165,9 @@ void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame, int ro
   rule.material = {a.material[0], a.material[1], a.material[2], a.ambient};
   rule.quietSpecular = rule.material.quietSpecularLimit();
   rule.loudSpecular = rule.material.loudSpecularLimit();
-  // |u| + |v| is largest at a corner of the picture (u and v are monotonic in the column and row). A view that
-  // is not finite keeps it so, and the clipper then keeps every step.
-  double uvBound = 0.0;
-  for (const int row : {0, a.height - 1})
-    for (const int column : {0, a.width - 1}) {
-      float u, v;
-      pixelToView(frame, row, column, rule.zoom, rule.panH, rule.panV, u, v);
-      const double extent = std::fabs(double(u)) + std::fabs(double(v));
-      if (std::isnan(extent) || extent > uvBound) uvBound = extent;
-    }
-  const StepClipper<DepthRule<kTurn, kWholeSamplesLikely>::kEdge> clipper(frame, rule.firstDepth(frame), 1.0,
-                                                                          rule.sampleCount(frame), uvBound);
+  const StepClipper<DepthRule<kTurn, kWholeSamplesLikely>::kEdge> clipper(
+      frame, rule.firstDepth(frame), 1.0, rule.sampleCount(frame),
+      largestViewExtent(frame, a.width, a.height, rule.zoom, rule.panH, rule.panV));
   rule.clipper = &clipper;
   // Rays are independent, so the rows are shared out in small chunks among one thread per core: the picture is
   // the same, but threads beyond the cores would only take turns on them, and the chunks even out bands of

@@ -20,7 +20,7 @@ using LargeBuffer = std::unique_ptr<T[], FreeDeleter>;
 // count elements, uninitialised; null when the memory is not available (never throws).
 template <typename T>
 LargeBuffer<T> allocateLarge(size_t count) {
-  constexpr size_t kHugePage = size_t(2) << 20;
+  constexpr size_t kHugePage = kestrave::kHugePageBytes;
   if (count == 0 || count > (~size_t(0) - kHugePage) / sizeof(T)) return LargeBuffer<T>();
   const size_t bytes = count * sizeof(T);
   if (bytes < kHugePage) return LargeBuffer<T>(static_cast<T*>(std::malloc(bytes)));

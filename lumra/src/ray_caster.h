@@ -207,10 +207,6 @@ class StepClipper {
 template <int kEdge>
 inline void clipRaySteps(const RenderFrame& f, float u, float v, double depth0, double depthStep, int& first, int& end,
                          double extraSlack = 0.0, int* innerFirst = nullptr, int* innerEnd = nullptr) {
-  if (first >= end) {
-    if (innerFirst) *innerFirst = *innerEnd = first;
-    return;
-  }
   StepClipper<kEdge>(f, depth0, depthStep, end - first, std::fabs(double(u)) + std::fabs(double(v)), extraSlack)
       .clip(u, v, first, end, innerFirst, innerEnd);
 }

@@ -18,7 +18,7 @@ struct PhongMaterial {
   float factor(const SurfaceLight& light) const {
     const float diffuse = diffusePart(light.diffuse);
     if (specularVanishes(light.specular, diffuse)) return diffuse;
-    return specularWeight * std::pow(light.specular, exponent) + diffuse;
+    return withSpecular(light.specular, diffuse);
   }
 
   // A specular cosine at or below which specularVanishes holds for every diffuse cosine in 0 .. 1.001 (so any
@@ -52,8 +52,7 @@ struct PhongMaterial {
   // loudSpecularLimit() as `loudLimit` (from it on the power is taken straight away).
   float factor(const SurfaceLight& light, float quietLimit, float loudLimit) const {
     if (light.specular <= quietLimit && light.diffuse <= 1.001f) return diffusePart(light.diffuse);
-    if (light.specular >= loudLimit)
-      return specularWeight * std::pow(light.specular, exponent) + diffusePart(light.diffuse);
+    if (light.specular >= loudLimit) return withSpecular(light.specular, diffusePart(light.diffuse));
     return factor(light);
   }
 
@@ -69,6 +68,9 @@ struct PhongMaterial {
 
  private:
   float diffusePart(float diffuse) const { return diffuseWeight * ((1.0f - ambient) * diffuse + ambient); }
+  float withSpecular(float specular, float diffusePart) const {
+    return specularWeight * std::pow(specular, exponent) + diffusePart;
+  }
 
   bool exponentBounded() const { return exponent >= 1.0f && exponent < 1.0e6f; }
 
