@@ -23,6 +23,7 @@
 #include "frame/startup.h"
 #include "import/catalogue_import.h"
 #include "import/dicom_reader.h"
+#include "import/file_header_report.h"
 #include "import/folder_listing.h"
 #include "import/header_json.h"
 #include "series/series_sort.h"
@@ -37,9 +38,11 @@ namespace {
 void printUsage(FILE* stream) {
   std::fputs(
       "usage: kestrave-cli header FILE...\n"
-      "  Prints, per file, one JSON object on one line: the transfer-syntax kind\n"
-      "  (0 implicit VR little endian, 1 explicit VR little endian, 2 explicit VR big endian,\n"
-      "  3 not recognised or rejected) and every header value the reader takes.\n"
+      "  Prints, per file, one JSON object on one line: the transfer syntax UID, the reader that\n"
+      "  took the file (own, gdcm or none, with the rejection's reason), its frames, the\n"
+      "  program's own transfer-syntax kind (0 implicit VR little endian, 1 explicit VR little\n"
+      "  endian, 2 explicit VR big endian, 3 not recognised) and every header value read.\n"
+      "  Exit status 1 when a file cannot be read by either reader.\n"
       "usage: kestrave-cli render VOLUME.dat -o PICTURE.png [options]\n"
       "  Renders a 512^3 volume file into a PNG picture, as the program's \"VR\" does.\n"
       "  --spin D --tilt D --rot D   view angles in degrees (default 0)\n"
@@ -100,22 +103,12 @@ int renderVolume(int count, char** arguments) {
   return 0;
 }
 
-bool isReadableFile(const char* path) {
-  FILE* file = std::fopen(path, "rb");
-  if (!file) return false;
-  std::fclose(file);
-  return true;
-}
-
 int printHeaders(int count, char** paths) {
   int status = 0;
   for (int i = 0; i < count; ++i) {
-    // A fresh reader per file, so a rejected file never shows the values of the one before.
-    kestrave::import::DicomReader reader;
-    reader.header().filePath = paths[i];
-    const auto kind = reader.DCMANA();
-    std::printf("%s\n", kestrave::import::headerJson(reader.header(), kind).c_str());
-    if (!isReadableFile(paths[i])) {
+    const kestrave::import::FileHeaderReport report = kestrave::import::reportFileHeader(paths[i]);
+    std::printf("%s\n", report.json.c_str());
+    if (!report.accepted) {
       std::fprintf(stderr, "kestrave-cli: cannot read %s\n", paths[i]);
       status = 1;
     }
@@ -128,6 +121,7 @@ class ConsoleDialogs : public kestrave::frame::OperatorDialogs {
  public:
   std::optional<std::string> inputBox(const std::string&, const std::string&) override { return std::nullopt; }
   void messageBox(const std::string& text) override { std::fprintf(stderr, "kestrave-cli: %s\n", text.c_str()); }
+  void notice(const std::string& text) override { std::fprintf(stderr, "kestrave-cli: %s\n", text.c_str()); }
   std::string openFileDialog(const std::string&) override { return std::string(); }
   std::string saveFileDialog(const std::string&) override { return std::string(); }
 };
@@ -146,7 +140,10 @@ int volmake(const std::string& folder, const std::string& output) {
   state->importFolder = import::importFolderPrefix(folder);
   import::DicomReader reader;
   import::ImportProgress progress;
+  import::SkippedFiles skipped;
+  progress.skipped = &skipped;
   const int start = import::importDicomFolder(*state, reader, progress);
+  if (skipped.total() > 0) std::fprintf(stderr, "kestrave-cli: %s\n", skipped.summary().c_str());
   const int count = state->imageCatalogue.count;
   if (count == 0) {
     std::fprintf(stderr, "kestrave-cli: no DICOM slices in %s\n", folder.c_str());

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth x11-utils
   python3 python3-pydicom python3-numpy
+  libgdcm-dev libgdcm-tools dcmtk
   clang
 )
 source "$(dirname "$0")/apt_packages.sh"

@@ -32,6 +32,9 @@ struct CatalogueEntry {
   int32_t patientNumber = 0;  // STONUM(patientName)
   int32_t kernelNumber = 0;   // STONUM(kernel)
   bool bigEndianPixels = false;  // pixel data stored big-endian (a file dropped on the window)
+  // -1: the pixels lie as they are at pixelDataOffset. From 0: the frame of a compressed,
+  // deflated or multi-frame file, decoded when the slice is loaded.
+  int32_t encodedFrame = -1;
 };
 
 // Entries 0 .. count - 1 are valid; the rest are ignored.

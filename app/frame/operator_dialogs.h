@@ -18,6 +18,9 @@ class OperatorDialogs {
   // Modal message box with an OK button.
   virtual void messageBox(const std::string& text) = 0;
 
+  // A note the operator reads when the work at hand has ended; it does not wait for an answer.
+  virtual void notice(const std::string& text) = 0;
+
   // File dialogs. `filter` uses the "description|pattern|" form, e.g. "(*.dat)|*.dat|".
   // The chosen path, or "" when the operator cancels.
   virtual std::string openFileDialog(const std::string& filter) = 0;

@@ -5,12 +5,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "frame/catalogue.h"
 #include "frame/window_presets.h"
 
 namespace kestrave::frame {
+
+class EncodedFrameCache;
 
 constexpr int kSliceSide = 512;
 constexpr int kSliceSamples = kSliceSide * kSliceSide;
@@ -80,6 +83,8 @@ struct ProgramState {
   float pixelSpacing = 0.0f;
   float dfov = 0.0f;
   int16_t sortDescending = 0;
+  // Decoded frames of compressed entries; made at the first such load.
+  std::shared_ptr<EncodedFrameCache> encodedFrames;
 
   // Path of "TAVRIN.INI" and of the scratch file, both in the program's folder.
   std::string presetFilePath() const { return appFolder + "TAVRIN.INI"; }

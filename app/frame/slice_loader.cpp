@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "frame/encoded_frame_cache.h"
 #include "frame/number_conventions.h"
 
 namespace kestrave::frame {
@@ -31,6 +32,13 @@ bool readSamples(const std::string& path, long offset, int16_t* destination, siz
     destination[i] = static_cast<int16_t>(static_cast<uint16_t>((raw >> 8) | (raw << 8)));
   }
   return true;
+}
+
+// A compressed or multi-frame entry: its frame decoded (or taken from the cache) into destination.
+bool decodeEntry(ProgramState& state, const CatalogueEntry& entry, int side, int16_t* destination,
+                 std::string& failure) {
+  if (!state.encodedFrames) state.encodedFrames = std::make_shared<EncodedFrameCache>();
+  return state.encodedFrames->load(entry.filePath, entry.encodedFrame, side, destination, failure);
 }
 
 void cropCentre(const int16_t* source, int sourceSide, int16_t* destination) {
@@ -72,32 +80,34 @@ SliceLoadResult LoadCatalogueSliceInto(ProgramState& state, int index, SliceBuff
     auto incoming = std::make_unique<SliceBuffer>();
     if (slot < 0 || slot >= kScratchSlotCount ||
         !readSamples(state.scratchFilePath(), scratchSlotOffset(slot), incoming->data(), kSliceSamples)) {
-      return {SliceLoadResult::Outcome::Unreadable, state.scratchFilePath()};
+      return {SliceLoadResult::Outcome::Unreadable, state.scratchFilePath(), std::string()};
     }
     destination = *incoming;
     result.outcome = SliceLoadResult::Outcome::Loaded;
   } else {
+    const bool encoded = entry.encodedFrame >= 0;
+    std::string failure;
+    // Whole samples of the entry's matrix, from the file as stored or decoded from its frame.
+    const auto read = [&](int side, int16_t* into, size_t count) {
+      if (encoded) return decodeEntry(state, entry, side, into, failure);
+      return readSamples(entry.filePath, entry.pixelDataOffset, into, count, entry.bigEndianPixels);
+    };
+    const auto unreadable = [&entry, &failure] {
+      return SliceLoadResult{SliceLoadResult::Outcome::Unreadable, entry.filePath, failure};
+    };
     switch (entry.matrixSize) {
       case 512: {
         auto incoming = std::make_unique<SliceBuffer>();
-        if (!readSamples(entry.filePath, entry.pixelDataOffset, incoming->data(), kSliceSamples, entry.bigEndianPixels)) {
-          return {SliceLoadResult::Outcome::Unreadable, entry.filePath};
-        }
+        if (!read(512, incoming->data(), kSliceSamples)) return unreadable();
         destination = *incoming;
         break;
       }
       case 1024:
-        if (!readSamples(entry.filePath, entry.pixelDataOffset, state.stagingBuffer1024.data(),
-                         state.stagingBuffer1024.size(), entry.bigEndianPixels)) {
-          return {SliceLoadResult::Outcome::Unreadable, entry.filePath};
-        }
+        if (!read(1024, state.stagingBuffer1024.data(), state.stagingBuffer1024.size())) return unreadable();
         cropCentre(state.stagingBuffer1024.data(), 1024, destination.data());
         break;
       case 768:
-        if (!readSamples(entry.filePath, entry.pixelDataOffset, state.stagingBuffer768.data(),
-                         state.stagingBuffer768.size(), entry.bigEndianPixels)) {
-          return {SliceLoadResult::Outcome::Unreadable, entry.filePath};
-        }
+        if (!read(768, state.stagingBuffer768.data(), state.stagingBuffer768.size())) return unreadable();
         cropCentre(state.stagingBuffer768.data(), 768, destination.data());
         break;
       default:

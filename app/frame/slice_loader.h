@@ -19,6 +19,7 @@ struct SliceLoadResult {
   };
   Outcome outcome = Outcome::NoSuchEntry;
   std::string unreadablePath;  // the file that could not be read
+  std::string failure;         // why, for a compressed entry that did not decode
 
   bool changedOffset() const { return outcome == Outcome::Loaded || outcome == Outcome::UnsupportedMatrix; }
 };

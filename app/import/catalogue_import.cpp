@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "frame/number_conventions.h"
+#include "import/encoded_import.h"
 #include "import/folder_listing.h"
 
 namespace kestrave::import {
@@ -93,17 +94,65 @@ bool appendParsed(frame::ProgramState& state, const DicomReader& reader, const s
   return state.imageCatalogue.append(entryFromHeader(reader.header(), fileName, reader.kind()));
 }
 
+FileImport importFile(frame::ProgramState& state, DicomReader& reader, const std::string& path,
+                      const std::string& fileName, bool acceptBigEndian) {
+  FileImport result;
+  const int before = state.imageCatalogue.count;
+  const TransferSyntaxKind kind = parseIntoState(state, reader, path);
+  if (appendParsed(state, reader, fileName, acceptBigEndian)) {
+    result.added = 1;
+    return result;
+  }
+  result.skipped = true;
+  if (reader.fileUnreadable()) {
+    result.unreadable = true;
+    result.reason = SkipReason::Unreadable;
+    return result;
+  }
+  if (kind == TransferSyntaxKind::ExplicitBigEndian) {
+    result.reason = SkipReason::UnreadableEncoding;
+    result.detail = "explicit VR big endian, read from a drop on the window";
+    return result;
+  }
+  if (kind != TransferSyntaxKind::Unrecognised) {  // accepted by the reader, but no room left
+    result.skipped = false;
+    return result;
+  }
+
+  const EncodedFileHeaders encoded = readEncodedHeaders(path);
+  if (!encoded.accepted) {
+    result.reason = encoded.reason;
+    result.detail = encoded.detail;
+    return result;
+  }
+  result.skipped = false;
+  const ParsedHeader& first = encoded.headers.front();
+  state.pixelOffset = first.rescaleIntercept;
+  state.pixelSpacing = first.pixelSpacing;
+  state.dfov = first.dfov;
+  for (size_t k = 0; k < encoded.headers.size(); ++k) {
+    frame::CatalogueEntry entry =
+        entryFromHeader(encoded.headers[k], fileName, TransferSyntaxKind::ExplicitLittleEndian);
+    entry.pixelDataOffset = 0;
+    entry.encodedFrame = static_cast<int32_t>(k);
+    if (!state.imageCatalogue.append(entry)) break;
+  }
+  result.added = state.imageCatalogue.count - before;
+  return result;
+}
+
 int importDicomFolder(frame::ProgramState& state, DicomReader& reader, const ImportProgress& progress) {
   const int start = state.imageCatalogue.count;
   for (const std::string& name : listFolder(state.importFolder, "*.*")) {
     if (state.imageCatalogue.count >= frame::kCatalogueCapacity) break;
     state.importFileName = name;
-    parseIntoState(state, reader, state.importFolder + name);
-    if (appendParsed(state, reader, name, false) && progress.caption) {
+    const FileImport file = importFile(state, reader, state.importFolder + name, name, false);
+    if (file.added > 0 && progress.caption) {
       progress.caption(countCaption(state.imageCatalogue.count, name));
-    } else if (reader.fileUnreadable() && progress.caption) {
+    } else if (file.unreadable && progress.caption) {
       progress.caption(unreadableCaption(name));
     }
+    if (file.skipped && progress.skipped) progress.skipped->add(file.reason, name);
     if (progress.yield) progress.yield();
   }
   return start;
@@ -133,9 +182,9 @@ int importDroppedFiles(frame::ProgramState& state, DicomReader& reader, const st
   const size_t taken = std::min(paths.size(), static_cast<size_t>(kMaximumDroppedFiles));
   for (size_t i = 0; i < taken && state.imageCatalogue.count < frame::kCatalogueCapacity; ++i) {
     if (progress.caption) progress.caption(paths[i]);
-    parseIntoState(state, reader, paths[i]);
-    appendParsed(state, reader, fileNameOf(paths[i]), false);
-    if (reader.fileUnreadable() && progress.caption) progress.caption(unreadableCaption(paths[i]));
+    const FileImport file = importFile(state, reader, paths[i], fileNameOf(paths[i]), false);
+    if (file.unreadable && progress.caption) progress.caption(unreadableCaption(paths[i]));
+    if (file.skipped && progress.skipped) progress.skipped->add(file.reason, fileNameOf(paths[i]));
   }
   return start;
 }

@@ -11,6 +11,7 @@
 #include "frame/catalogue.h"
 #include "frame/program_state.h"
 #include "import/dicom_reader.h"
+#include "import/skipped_files.h"
 
 namespace kestrave::import {
 
@@ -35,9 +36,22 @@ TransferSyntaxKind parseIntoState(frame::ProgramState& state, DicomReader& reade
 bool appendParsed(frame::ProgramState& state, const DicomReader& reader, const std::string& fileName,
                   bool acceptBigEndian);
 
+// One file read into the catalogue: with the program's reader, and through GDCM when the reader
+// rejects it (every frame of a multi-frame file becomes an entry, while there is room).
+struct FileImport {
+  int added = 0;            // entries appended
+  bool skipped = false;     // the file was passed over (reason and detail say why)
+  SkipReason reason = SkipReason::Unreadable;
+  std::string detail;
+  bool unreadable = false;  // the program's reader could not open or read it
+};
+FileImport importFile(frame::ProgramState& state, DicomReader& reader, const std::string& path,
+                      const std::string& fileName, bool acceptBigEndian);
+
 struct ImportProgress {
   std::function<void(const std::string& caption)> caption;  // the window caption
   std::function<void()> yield;                              // let pending events run
+  SkippedFiles* skipped = nullptr;                          // files passed over, when wanted
 };
 
 // "Read": every file of the folder prefix in state.importFolder, appended while the

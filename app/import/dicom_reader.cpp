@@ -15,27 +15,6 @@
 namespace kestrave::import {
 namespace {
 
-using frame::leadingNumber;
-using frame::roundHalfEven16;
-
-constexpr DicomTag kTransferSyntaxUid{0x0002, 0x0010};
-constexpr DicomTag kPatientName{0x0010, 0x0010};
-constexpr DicomTag kSliceThickness{0x0018, 0x0050};
-constexpr DicomTag kKvp{0x0018, 0x0060};
-constexpr DicomTag kDataCollectionDiameter{0x0018, 0x0090};
-constexpr DicomTag kExposureTime{0x0018, 0x1150};
-constexpr DicomTag kTubeCurrent{0x0018, 0x1151};
-constexpr DicomTag kExposure{0x0018, 0x1152};
-constexpr DicomTag kConvolutionKernel{0x0018, 0x1210};
-constexpr DicomTag kCtdiVol{0x0018, 0x9345};
-constexpr DicomTag kSeriesNumber{0x0020, 0x0011};
-constexpr DicomTag kSliceLocation{0x0020, 0x1041};
-constexpr DicomTag kRows{0x0028, 0x0010};
-constexpr DicomTag kColumns{0x0028, 0x0011};
-constexpr DicomTag kPixelSpacing{0x0028, 0x0030};
-constexpr DicomTag kRescaleIntercept{0x0028, 0x1052};
-constexpr DicomTag kPixelData{0x7FE0, 0x0010};
-
 // Scan limits of the three finders.
 constexpr int64_t kTextScanLimit = 32766;
 constexpr int64_t kNumberScanWindows = 32766;
@@ -66,23 +45,6 @@ void tagKey(DicomTag tag, TransferSyntaxKind kind, uint8_t key[4]) {
     key[2] = static_cast<uint8_t>(tag.element & 0xFF);
     key[3] = static_cast<uint8_t>(tag.element >> 8);
   }
-}
-
-// Nearest 32-bit integer, halves to even; a value outside the range takes its end, NaN gives 0.
-int32_t roundHalfEven32(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  const double lower = std::floor(value);
-  const double fraction = value - lower;
-  double rounded = lower;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0.0)) rounded = lower + 1.0;
-  return static_cast<int32_t>(rounded);
-}
-
-// value · 1000 rounded into 32 bits, halves to even.
-int32_t thousandfold(double value) {
-  return roundHalfEven32(value * 1000.0);
 }
 
 // Reads the whole regular file at path when its length lies in the window. Returns the
@@ -117,6 +79,7 @@ int64_t loadFile(const std::string& path, int64_t minimum, int64_t maximum, std:
 
 TransferSyntaxKind DicomReader::DCMANA() {
   header_.slicePosition = 0;
+  header_.transferSyntaxUid.clear();
   position_ = 0;
   kind_ = TransferSyntaxKind::Unrecognised;
   const int64_t length = loadFile(header_.filePath, kMinimumFileLength, kMaximumFileLength, image_);
@@ -132,6 +95,7 @@ TransferSyntaxKind DicomReader::DCMANA(std::vector<uint8_t> fileImage) {
   image_ = std::move(fileImage);
   fileUnreadable_ = false;
   header_.slicePosition = 0;
+  header_.transferSyntaxUid.clear();
   header_.pixelDataLength = static_cast<int32_t>(
       std::min<uint64_t>(image_.size(), static_cast<uint64_t>(std::numeric_limits<int32_t>::max())));
   position_ = 0;
@@ -142,9 +106,10 @@ TransferSyntaxKind DicomReader::DCMANA(std::vector<uint8_t> fileImage) {
 
 void DicomReader::parseLoadedImage() {
   // The file meta group is always explicit VR little endian.
-  const std::string uid = TAGCGET(kTransferSyntaxUid, TransferSyntaxKind::ExplicitLittleEndian);
+  const std::string uid = TAGCGET(tags::kTransferSyntaxUid, TransferSyntaxKind::ExplicitLittleEndian);
   // The syntax is told by the UID's last four characters, its NUL padding included.
   const std::string ending = uid.size() >= 4 ? uid.substr(uid.size() - 4) : std::string();
+  header_.transferSyntaxUid = uid.substr(0, uid.find_last_not_of(std::string(" \0", 2)) + 1);
   TransferSyntaxKind kind = TransferSyntaxKind::Unrecognised;
   if (ending == std::string("1.2\0", 4)) {
     kind = TransferSyntaxKind::ImplicitLittleEndian;
@@ -160,28 +125,15 @@ void DicomReader::parseLoadedImage() {
   if (position_ > kLongestMetaEnd) position_ = 0;
 
   ParsedHeader& h = header_;
-  h.patientName = TAGCGET(kPatientName, kind);
-  h.sliceThickness = static_cast<float>(leadingNumber(TAGCGET(kSliceThickness, kind)));
-  h.kv = roundHalfEven16(leadingNumber(TAGCGET(kKvp, kind)));
-  h.dfov = static_cast<float>(leadingNumber(TAGCGET(kDataCollectionDiameter, kind)));
-  h.exposureTime = static_cast<float>(leadingNumber(TAGCGET(kExposureTime, kind)) / 1000.0);
-  h.tubeCurrent = static_cast<float>(leadingNumber(TAGCGET(kTubeCurrent, kind)));
-  h.exposure = roundHalfEven16(leadingNumber(TAGCGET(kExposure, kind)));
-  h.kernel = TAGCGET(kConvolutionKernel, kind);
-  h.ctdiVol = TAGVGET(kCtdiVol, kind) / 1000.0f;
-  h.seriesNumber = roundHalfEven32(leadingNumber(TAGCGET(kSeriesNumber, kind)));
-  h.slicePosition = static_cast<float>(leadingNumber(TAGCGET(kSliceLocation, kind)));
-  h.rows = roundHalfEven16(TAGVGET(kRows, kind));
-  h.columns = roundHalfEven16(TAGVGET(kColumns, kind));
-  h.pixelSpacing = static_cast<float>(leadingNumber(TAGCGET(kPixelSpacing, kind)));
-  if (h.pixelSpacing > 0) h.dfov = h.pixelSpacing * 512.0f;
-  h.rescaleIntercept = roundHalfEven16(leadingNumber(TAGCGET(kRescaleIntercept, kind)));
+  readHeaderValues(
+      h, [this, kind](DicomTag tag) { return TAGCGET(tag, kind); },
+      [this, kind](DicomTag tag) { return TAGVGET(tag, kind); });
 
-  h.pixelDataLength = TAGIMG(kPixelData, kind);
+  h.pixelDataLength = TAGIMG(tags::kPixelData, kind);
   h.pixelDataOffset = static_cast<int32_t>(position_);
   // A short first match is an icon's pixel data; the slice's own follows it.
   if (h.pixelDataLength < kSmallestSlicePixelData) {
-    TAGIMG(kPixelData, kind);
+    TAGIMG(tags::kPixelData, kind);
     h.pixelDataOffset = static_cast<int32_t>(position_);
   }
 }
@@ -280,18 +232,7 @@ float DicomReader::TAGVGET(DicomTag tag, TransferSyntaxKind kind) {
     return 0.0f;
   }
   position_ = at + length;
-  const uint64_t bits = readUnsigned(at, static_cast<int>(length), bigEndian);
-  int32_t value = 0;
-  if (length == 2) {
-    value = static_cast<int16_t>(bits);
-  } else if (length == 4) {
-    value = static_cast<int32_t>(bits);
-  } else {
-    double number = 0;
-    std::memcpy(&number, &bits, sizeof number);
-    value = thousandfold(number);
-  }
-  return static_cast<float>(value);
+  return binaryValue(image_.data() + at, length, bigEndian);
 }
 
 int32_t DicomReader::TAGIMG(DicomTag tag, TransferSyntaxKind kind) {

@@ -7,14 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "import/header_values.h"
 #include "import/parsed_header.h"
 
 namespace kestrave::import {
-
-struct DicomTag {
-  uint16_t group;
-  uint16_t element;
-};
 
 class DicomReader {
  public:

@@ -58,11 +58,24 @@ void field(std::string& out, const char* name, const Value& value) {
   }
 }
 
-}  // namespace
-
-std::string headerJson(const ParsedHeader& header, TransferSyntaxKind kind) {
+std::string writeHeaderJson(const ParsedHeader& header, TransferSyntaxKind kind, const HeaderReport& report,
+                            bool withReport) {
   std::string out = "{";
   field(out, "filePath", header.filePath);
+  if (withReport) {
+    field(out, "transferSyntaxUid", header.transferSyntaxUid);
+    field(out, "reader", report.reader);
+    if (!report.rejection.empty()) field(out, "rejection", report.rejection);
+    field(out, "frames", report.frames);
+    if (!report.framePositions.empty()) {
+      out += ",\"framePositions\":[";
+      for (size_t i = 0; i < report.framePositions.size(); ++i) {
+        if (i > 0) out += ',';
+        appendNumber(out, report.framePositions[i]);
+      }
+      out += ']';
+    }
+  }
   field(out, "transferSyntaxKind", static_cast<int>(kind));
   field(out, "patientName", header.patientName);
   field(out, "sliceThickness", header.sliceThickness);
@@ -83,6 +96,16 @@ std::string headerJson(const ParsedHeader& header, TransferSyntaxKind kind) {
   field(out, "pixelDataLength", header.pixelDataLength);
   out += '}';
   return out;
+}
+
+}  // namespace
+
+std::string headerJson(const ParsedHeader& header, TransferSyntaxKind kind) {
+  return writeHeaderJson(header, kind, HeaderReport{}, false);
+}
+
+std::string headerJson(const ParsedHeader& header, TransferSyntaxKind kind, const HeaderReport& report) {
+  return writeHeaderJson(header, kind, report, true);
 }
 
 }  // namespace kestrave::import

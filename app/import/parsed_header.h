@@ -18,6 +18,7 @@ enum class TransferSyntaxKind : int16_t {
 // padding included.
 struct ParsedHeader {
   std::string filePath;  // set by the caller before parsing
+  std::string transferSyntaxUid;  // of the file meta group, padding removed
   std::string patientName;
   float sliceThickness = 0;  // mm
   int16_t kv = 0;

@@ -46,6 +46,7 @@ class CollectedMessages : public frame::OperatorDialogs {
  public:
   std::optional<std::string> inputBox(const std::string&, const std::string&) override { return std::nullopt; }
   void messageBox(const std::string& text) override { messages.push_back(text); }
+  void notice(const std::string& text) override { messages.push_back(text); }
   std::string openFileDialog(const std::string&) override { return std::string(); }
   std::string saveFileDialog(const std::string&) override { return std::string(); }
   std::string joined() const {

@@ -22,7 +22,8 @@ std::string describeUnreadable(const frame::ProgramState& state, int index, cons
   const std::string& path = load.unreadablePath.empty()
                                 ? state.imageCatalogue.entries[static_cast<size_t>(index)].filePath
                                 : load.unreadablePath;
-  return "Slice " + std::to_string(index + 1) + " cannot be read (" + path + "): volume assembly stopped.";
+  const std::string why = load.failure.empty() ? std::string() : ", " + load.failure;
+  return "Slice " + std::to_string(index + 1) + " cannot be read (" + path + why + "): volume assembly stopped.";
 }
 
 struct CachedSlice {

@@ -25,6 +25,7 @@ class ScriptedDialogs : public frame::OperatorDialogs {
 
   std::vector<Prompt> prompts;
   std::vector<std::string> messages;
+  std::vector<std::string> notices;
   std::vector<std::string> fileFilters;
   int unansweredQuestions = 0;  // questions asked with no scripted answer left
 
@@ -40,6 +41,7 @@ class ScriptedDialogs : public frame::OperatorDialogs {
   }
 
   void messageBox(const std::string& text) override { messages.push_back(text); }
+  void notice(const std::string& text) override { notices.push_back(text); }
 
   std::string openFileDialog(const std::string& filter) override { return nextFile(filter); }
   std::string saveFileDialog(const std::string& filter) override { return nextFile(filter); }

@@ -38,6 +38,7 @@ class ScriptedDialogs : public kestrave::frame::OperatorDialogs {
     return answer;
   }
   void messageBox(const std::string& text) override { messages.push_back(text); }
+  void notice(const std::string& text) override { messages.push_back(text); }
   std::string openFileDialog(const std::string&) override { return {}; }
   std::string saveFileDialog(const std::string&) override { return {}; }
 };

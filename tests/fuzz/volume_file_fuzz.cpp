@@ -24,6 +24,7 @@ class RecordingDialogs : public kestrave::frame::OperatorDialogs {
  public:
   std::optional<std::string> inputBox(const std::string&, const std::string&) override { return std::nullopt; }
   void messageBox(const std::string& text) override { messages.push_back(text); }
+  void notice(const std::string& text) override { messages.push_back(text); }
   std::string openFileDialog(const std::string&) override { return {}; }
   std::string saveFileDialog(const std::string&) override { return {}; }
   std::vector<std::string> messages;

@@ -235,6 +235,8 @@ class RandomDialogs : public kestrave::frame::OperatorDialogs {
     ++messages;
   }
 
+  void notice(const std::string& text) override { log("notice '" + text + "'"); }
+
   std::string openFileDialog(const std::string& filter) override { return chooseFile("open", filter); }
 
   // Saves go to a folder of their own (writable, read-only or missing), never over the pool.

@@ -32,6 +32,9 @@ void DisplayCommands::IMGDSP(int index) {
     if (outcome.load.outcome == frame::SliceLoadResult::Outcome::Unreadable) {
       loadFailureCaption_ =
           QStringLiteral("Cannot read ") + QString::fromLocal8Bit(outcome.load.unreadablePath.c_str());
+      if (!outcome.load.failure.empty()) {
+        loadFailureCaption_ += QStringLiteral(": ") + QString::fromStdString(outcome.load.failure);
+      }
       controls_.window->setWindowTitle(loadFailureCaption_);
     }
   }

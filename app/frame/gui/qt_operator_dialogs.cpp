@@ -22,6 +22,14 @@ void QtOperatorDialogs::messageBox(const std::string& text) {
   QMessageBox::information(parent_, kDialogTitle, QString::fromLocal8Bit(text.c_str()), QMessageBox::Ok);
 }
 
+void QtOperatorDialogs::notice(const std::string& text) {
+  auto* box = new QMessageBox(QMessageBox::Information, kDialogTitle, QString::fromLocal8Bit(text.c_str()),
+                              QMessageBox::Ok, parent_);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->show();
+}
+
 std::string QtOperatorDialogs::openFileDialog(const std::string& filter) {
   QString path = QFileDialog::getOpenFileName(parent_, QString(), QString(),
                                               QString::fromLocal8Bit(translateFileFilter(filter).c_str()));

@@ -15,6 +15,8 @@ class QtOperatorDialogs : public OperatorDialogs {
 
   std::optional<std::string> inputBox(const std::string& prompt, const std::string& defaultText) override;
   void messageBox(const std::string& text) override;
+  // A message box that stays open beside the window without blocking it.
+  void notice(const std::string& text) override;
   std::string openFileDialog(const std::string& filter) override;
   std::string saveFileDialog(const std::string& filter) override;
 

@@ -70,13 +70,16 @@ void ImportCommands::DSORT() {
   if (chosen.empty()) return;
   state_.importFolder = askFolder(chosen);
   int start = 0;
+  SkippedFiles skipped;
   {
     frame::RunningFlag running(importRunning_);
     ImportProgress progress;
     progress.caption = [this](const std::string& caption) { setCaption(caption); };
     progress.yield = [] { QCoreApplication::processEvents(); };
+    progress.skipped = &skipped;
     start = importDicomFolder(state_, reader_, progress);
   }
+  tellSkipped(skipped);
   const int count = state_.imageCatalogue.count;
   if (count == 0) return;
   setImageRange();
@@ -91,12 +94,15 @@ void ImportCommands::Command3() {
   const std::string path = dialogs_.openFileDialog("(*.dcm)|*.dcm|(*.*)|*.*|");
   if (path.empty()) return;
   const int old = state_.imageCatalogue.count;
-  parseIntoState(state_, reader_, path);
   const std::string name = fileNameOf(path);
-  if (!appendParsed(state_, reader_, name, false)) return;
+  const FileImport file = importFile(state_, reader_, path, name, false);
+  tellSkipped(file, name);
+  if (file.added == 0) return;
   const int count = state_.imageCatalogue.count;
   setCaption(frame::writeSignedBlank(count) + " " + name);
   setImageRange();
+  // The frames of a multi-frame file are put in order among themselves, as a folder's slices are.
+  if (file.added > 1) series_.SSORT(old, count - 1);
   controls_.imageScroll->setValue(count - 1);
   state_.currentImageIndex = static_cast<int16_t>(count - 1);
   if (old == 0) {
@@ -134,11 +140,14 @@ void ImportCommands::dropOnPicture(const std::vector<std::string>& paths) {
   if (refused()) return;
   ImportProgress progress;
   progress.caption = [this](const std::string& caption) { setCaption(caption); };
+  SkippedFiles skipped;
+  progress.skipped = &skipped;
   const int start = importDroppedFiles(state_, reader_, paths, progress);
+  tellSkipped(skipped);
   const int count = state_.imageCatalogue.count;
   if (count == 0) return;
   setImageRange();
-  if (paths.size() > 1) {
+  if (paths.size() > 1 || count - start > 1) {
     if (count > start) series_.SSORT(start, count - 1);
   } else {
     controls_.imageScroll->setValue(count - 1);
@@ -154,16 +163,32 @@ void ImportCommands::dropOnWindow(const std::vector<std::string>& paths) {
   if (refused() || paths.empty()) return;
   const std::string& path = paths.front();
   setCaption(path);
-  if (parseIntoState(state_, reader_, path) == TransferSyntaxKind::Unrecognised) return;
   // A big-endian file is taken too; its entry keeps the byte order for later loads.
-  if (!appendParsed(state_, reader_, fileNameOf(path), true)) return;
+  const int old = state_.imageCatalogue.count;
+  const FileImport file = importFile(state_, reader_, path, fileNameOf(path), true);
+  tellSkipped(file, fileNameOf(path));
+  if (file.added == 0) return;
   const int count = state_.imageCatalogue.count;
   controls_.imageScroll->setRange(0, count - 1);
+  // A multi-frame file shows its first frame.
+  const int shown = file.added > 1 ? old : count - 1;
   setCaption("SERIES=" +
-             frame::writeSignedBlank(state_.imageCatalogue.entries[static_cast<size_t>(count - 1)].seriesNumber));
-  frame::LoadCatalogueSlice(state_, count - 1);
+             frame::writeSignedBlank(state_.imageCatalogue.entries[static_cast<size_t>(shown)].seriesNumber));
+  frame::LoadCatalogueSlice(state_, shown);
   // Drawn with the current window; the current image, the overlay and the mode stay as they were.
   display_.IMGDSP(-1);
+}
+
+void ImportCommands::tellSkipped(const SkippedFiles& skipped) {
+  const std::string summary = skipped.summary();
+  if (!summary.empty()) dialogs_.notice(summary);
+}
+
+void ImportCommands::tellSkipped(const FileImport& file, const std::string& name) {
+  if (!file.skipped) return;
+  std::string text = name + " was not read: " + skipReasonText(file.reason);
+  if (!file.detail.empty()) text += " (" + file.detail + ")";
+  dialogs_.notice(text);
 }
 
 bool ImportCommands::eventFilter(QObject* watched, QEvent* event) {

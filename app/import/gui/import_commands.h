@@ -13,6 +13,7 @@
 #include "display/gui/display_commands.h"
 #include "frame/operator_dialogs.h"
 #include "frame/program_state.h"
+#include "import/catalogue_import.h"
 #include "import/dicom_reader.h"
 #include "series/gui/series_commands.h"
 
@@ -55,6 +56,9 @@ class ImportCommands : public QObject {
   void setImageRange();
   void showFirstEntryIfCurrent();
   std::string askFolder(const std::string& chosenPath);
+  // After an import: the files passed over, as a note that does not stop the operator.
+  void tellSkipped(const SkippedFiles& skipped);
+  void tellSkipped(const FileImport& file, const std::string& name);
   bool refused() const { return importRunning_ || (controls_.catalogueBusy && controls_.catalogueBusy()); }
 
   frame::ProgramState& state_;
