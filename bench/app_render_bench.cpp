@@ -25,6 +25,7 @@ class FileDialogs : public kestrave::frame::OperatorDialogs {
   std::string volumePath;
   std::optional<std::string> inputBox(const std::string&, const std::string&) override { return std::nullopt; }
   void messageBox(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+  void notice(const std::string& text) override { std::fprintf(stderr, "notice: %s\n", text.c_str()); }
   std::string openFileDialog(const std::string&) override { return volumePath; }
   std::string saveFileDialog(const std::string&) override { return {}; }
 };

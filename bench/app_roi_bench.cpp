@@ -25,6 +25,7 @@ class SilentDialogs : public kestrave::frame::OperatorDialogs {
  public:
   std::optional<std::string> inputBox(const std::string&, const std::string&) override { return std::nullopt; }
   void messageBox(const std::string&) override {}
+  void notice(const std::string&) override {}
   std::string openFileDialog(const std::string&) override { return {}; }
   std::string saveFileDialog(const std::string&) override { return {}; }
 };

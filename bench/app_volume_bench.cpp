@@ -35,6 +35,7 @@ class Silent : public frame::OperatorDialogs {
  public:
   std::optional<std::string> inputBox(const std::string&, const std::string&) override { return std::nullopt; }
   void messageBox(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  void notice(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
   std::string openFileDialog(const std::string&) override { return {}; }
   std::string saveFileDialog(const std::string&) override { return {}; }
 };
