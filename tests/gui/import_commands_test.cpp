@@ -24,6 +24,10 @@ std::string fixture(const std::string& name) {
   return std::string(KESTRAVE_DICOM_FIXTURES) + "/" + name;
 }
 
+std::string encoded(const std::string& name) {
+  return std::string(KESTRAVE_ENCODED_FIXTURES) + "/" + name;
+}
+
 // The pixels the fixture script writes (salt 0 outside the study folder, else the slice number).
 int16_t patternPixel(int x, int y, int salt) {
   return static_cast<int16_t>(((x + 3 * y + 100 * salt) % 2000) - 1000);
@@ -95,6 +99,8 @@ class ImportCommandsTest : public QObject {
   void rawFolderSkipsLargeFilesButCountsThem();
   void oneFileAppendsAndShowsTheNewEntry();
   void oneFileRefusesBigEndian();
+  void oneMultiFrameFileSortsItsFramesAndScrolls();
+  void rejectedFilesAreToldWithTheirReason();
   void picturePropsOneThenOneThenTwo();
   void bigEndianWindowDropShowsSwappedAndKeepsView();
   void catalogueCommandsWaitForARunningImport();
@@ -135,6 +141,10 @@ void ImportCommandsTest::folderReadSortsShowsFirstAndReportsProgress() {
   QVERIFY(!program.control<QWidget>("SH1")->isHidden());
   QVERIFY(!program.control<QWidget>("LH1")->isHidden());
   QCOMPARE(int(program.state().displayMode), 0);
+  // The two files passed over are told once, after the import, without a modal box.
+  QVERIFY(program.dialogs.messages.empty());
+  QCOMPARE(program.dialogs.notices,
+           std::vector<std::string>{"2 files passed over: 1 not DICOM (notes.txt), 1 not a CT image (DICOMDIR)"});
 }
 
 void ImportCommandsTest::sameFolderTwiceSortsOnlyTheNewSet() {
@@ -231,6 +241,44 @@ void ImportCommandsTest::oneFileRefusesBigEndian() {
   QVERIFY(log.captions.empty());
   QVERIFY(program.window->picture().surface() == before);
   QVERIFY(program.dialogs.messages.empty());
+  QCOMPARE(program.dialogs.notices.size(), size_t(1));
+  QVERIFY(program.dialogs.notices[0].find("explicit_be.dcm was not read: an encoding that cannot be read") == 0);
+}
+
+void ImportCommandsTest::oneMultiFrameFileSortsItsFramesAndScrolls() {
+  ProgramUnderTest program;
+  QVERIFY(program.start());
+  program.dialogs.fileAnswers = {encoded("multiframe_jpeg.dcm")};
+  program.control<QPushButton>("Command3")->click();
+  // Six frames at 12, 10, 15, 11, 14, 13 mm in the file, sorted by position.
+  QCOMPARE(int(program.state().imageCatalogue.count), 6);
+  std::vector<float> positions;
+  for (int i = 0; i < 6; ++i) positions.push_back(program.state().imageCatalogue.entries[static_cast<size_t>(i)].slicePosition);
+  QCOMPARE(positions, (std::vector<float>{10, 11, 12, 13, 14, 15}));
+  // Frame k holds the pattern with salt k + 1: the frame at 10 mm is the second one.
+  QVERIFY(sliceShowsPattern(program.state(), 2));
+  QCOMPARE(int(program.state().pixelOffset), -1024);
+  QVERIFY(pictureShowsSlice(program, 40));
+  program.control<QScrollBar>("HS1")->setValue(2);  // 12 mm: the first frame
+  QVERIFY(sliceShowsPattern(program.state(), 1));
+  QVERIFY(pictureShowsSlice(program, 40));
+  QVERIFY(program.dialogs.notices.empty());
+}
+
+void ImportCommandsTest::rejectedFilesAreToldWithTheirReason() {
+  ProgramUnderTest program;
+  QVERIFY(program.start());
+  program.dialogs.fileAnswers = {encoded("rejected/rgb_jpeg.dcm")};
+  program.control<QPushButton>("Command3")->click();
+  QCOMPARE(int(program.state().imageCatalogue.count), 0);
+  QCOMPARE(program.dialogs.notices,
+           std::vector<std::string>{"rgb_jpeg.dcm was not read: not a CT image (RGB image)"});
+  // Dropped with a compressed slice, the damaged file is passed over and the slice comes in.
+  drop(program.control<QWidget>("PIC1"), {encoded("rejected/jpeg_cut_short.dcm"), encoded("jpeg_lossless_sv1_dcmtk.dcm")});
+  QCOMPARE(int(program.state().imageCatalogue.count), 1);
+  QVERIFY(sliceShowsPattern(program.state(), 0));
+  QCOMPARE(program.dialogs.notices.size(), size_t(2));
+  QCOMPARE(program.dialogs.notices[1], std::string("1 file passed over: 1 an encoding that cannot be read (jpeg_cut_short.dcm)"));
 }
 
 void ImportCommandsTest::picturePropsOneThenOneThenTwo() {
