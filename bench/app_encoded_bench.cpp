@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "display/slice_display.h"
 #include "frame/library_exports.h"
 #include "frame/program_state.h"
 #include "frame/slice_loader.h"
@@ -95,8 +96,9 @@ std::unique_ptr<frame::ProgramState> readFolder(const std::string& prefix, impor
   return state;
 }
 
-// One slice change: the next entry's pixels into the slice buffer, cycling through the series
-// so every load decodes (the cache keeps far fewer than 200 frames).
+// One slice change as the main view makes it without its widgets: the next entry's pixels into
+// the slice buffer and through the window into the display picture, cycling through the series
+// so no slice is kept from the round before (the cache keeps far fewer than 200 frames).
 void sliceChange(benchmark::State& run, const std::string& prefix) {
   auto state = readFolder(prefix);
   if (state->imageCatalogue.count != kSlices) {
@@ -106,11 +108,12 @@ void sliceChange(benchmark::State& run, const std::string& prefix) {
   int index = 0;
   for (auto _ : run) {
     index = (index + 1) % kSlices;
-    if (frame::LoadCatalogueSlice(*state, index).outcome != frame::SliceLoadResult::Outcome::Loaded) {
+    const display::DisplayOutcome shown = display::prepareImageDisplay(*state, tessik(), index);
+    if (shown.load.outcome != frame::SliceLoadResult::Outcome::Loaded) {
       run.SkipWithError("a slice did not load");
       break;
     }
-    benchmark::DoNotOptimize(state->sliceBuffer.data());
+    benchmark::DoNotOptimize(state->displayPicture.pixels.data());
   }
 }
 
@@ -128,7 +131,7 @@ void volmake(benchmark::State& run, const std::string& prefix) {
   int planes = 0;
   for (auto _ : run) {
     run.PauseTiming();
-    state->encodedFrames.reset();  // nothing decoded before
+    state->encodedDicom.reset();  // nothing decoded before
     run.ResumeTiming();
     auto volume = volume::VolumeBuffer::create();
     const volume::AssemblyResult result = volume::assembleVolume(*state, *volume, tessik(), dialogs, {});

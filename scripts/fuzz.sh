@@ -23,7 +23,10 @@ fi
 compiler=(clang++)
 command -v ccache >/dev/null 2>&1 && compiler=(ccache clang++)
 flags=(-std=c++17 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-sanitize-recover=undefined
-  -I "$root/app" -I "$root/lumra/include" -I "$root/tessik/include" -I "$root/support/include" -I "$root/tests/fuzz")
+  -I "$root/app" -I "$root/lumra/include" -I "$root/tessik/include" -I "$root/support/include" -I "$root/tests/fuzz"
+  -isystem /usr/include/gdcm-3.0)
+# GDCM reads the files the program's own reader rejects; it is linked as Debian ships it.
+gdcm_libraries=(-lgdcmMSFF -lgdcmDSED -lgdcmDICT -lgdcmIOD -lgdcmCommon)
 
 # The program's Qt-free logic, compiled once with coverage and sanitizers for every target.
 core_sources=()
@@ -59,7 +62,7 @@ for pid in "${pids[@]}"; do wait "$pid"; done
 clang++ -shared -fsanitize=address,undefined -pthread "${tessik_objects[@]}" -o "$work/bin/libtessik.so"
 for target in "${targets[@]}"; do
   "${compiler[@]}" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$root/tests/fuzz/$target.cpp" \
-    "$work/libcore.a" -ldl -pthread -o "$work/bin/$target"
+    "$work/libcore.a" "${gdcm_libraries[@]}" -ldl -pthread -o "$work/bin/$target"
 done
 
 # Seeds: the element part of each DICOM test file (the pixel data behind it adds nothing),
@@ -74,22 +77,28 @@ done
 cp "$root/app/frame/TAVRIN.INI" "$work/seeds/ini/TAVRIN.INI"
 sed 's/$/\r/' "$root/app/frame/TAVRIN.INI" > "$work/seeds/ini/crlf.INI"
 head -c 63 "$root/app/frame/TAVRIN.INI" > "$work/seeds/ini/short.INI"
-for file in "$root"/tests/fuzz/seeds/*/*; do
-  [ -e "$file" ] || continue
-  folder=$(basename "$(dirname "$file")")
-  mkdir -p "$work/seeds/$folder" && cp "$file" "$work/seeds/$folder/"
+# The compressed, deflated and multi-frame test files (and the rejected ones) for the GDCM path.
+/usr/bin/python3 "$root/tests/fixtures/make_encoded_fixtures.py" "$work/encoded-fixtures"
+mkdir -p "$work/seeds/encoded"
+for file in "$work"/encoded-fixtures/*.dcm "$work"/encoded-fixtures/rejected/*; do
+  head -c 65536 "$file" > "$work/seeds/encoded/$(basename "$file")"
 done
 
+# Seeds made here from the test files, then the corpus kept in the repository for the target
+# (tests/fuzz/seeds/TARGET: inputs that reached coverage in earlier runs, so a fresh clone
+# starts from there).
 seeds_of() {
   case "$1" in
     dicom_reader_fuzz | header_json_fuzz) echo "$work/seeds/dicom" ;;
+    encoded_dicom_fuzz) echo "$work/seeds/encoded" ;;
     window_presets_fuzz) echo "$work/seeds/ini" ;;
-    *) if [ -d "$work/seeds/${1%_fuzz}" ]; then echo "$work/seeds/${1%_fuzz}"; else echo "$work/seeds/recipe"; fi ;;
+    *) echo "$work/seeds/recipe" ;;
   esac
+  if [ -d "$root/tests/fuzz/seeds/${1%_fuzz}" ]; then echo "$root/tests/fuzz/seeds/${1%_fuzz}"; fi
 }
 max_len_of() {
   case "$1" in
-    dicom_reader_fuzz | header_json_fuzz) echo 65536 ;;
+    dicom_reader_fuzz | header_json_fuzz | encoded_dicom_fuzz) echo 65536 ;;
     *) echo 8192 ;;
   esac
 }
@@ -105,7 +114,7 @@ for target in "${targets[@]}"; do
   echo "fuzzing $target for ${share} s"
   if ! "$work/bin/$target" -max_total_time="$share" -max_len="$(max_len_of "$target")" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/" \
-    "$work/corpus/$target" "$(seeds_of "$target")" >"$log" 2>&1; then
+    "$work/corpus/$target" $(seeds_of "$target") >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzzing $target found a fault; its input is in $work/ (see above)" >&2
     exit 1

@@ -17,6 +17,9 @@ DisplayOutcome prepareImageDisplay(frame::ProgramState& state, frame::TessikLibr
     if (outcome.load.outcome != frame::SliceLoadResult::Outcome::Unreadable) {
       state.pixelSpacing = state.imageCatalogue.entries[static_cast<size_t>(index)].dfov / 512.0f;
     }
+    // A compressed series is mostly stepped through forwards (going back finds the slices kept):
+    // the next one is decoded while this one is drawn.
+    frame::PrefetchCatalogueSlice(state, index + 1);
   } else if (index != -1) {
     return outcome;
   }

@@ -13,7 +13,7 @@
 
 namespace kestrave::frame {
 
-class EncodedFrameCache;
+class EncodedDicomService;
 
 constexpr int kSliceSide = 512;
 constexpr int kSliceSamples = kSliceSide * kSliceSide;
@@ -83,8 +83,8 @@ struct ProgramState {
   float pixelSpacing = 0.0f;
   float dfov = 0.0f;
   int16_t sortDescending = 0;
-  // Decoded frames of compressed entries; made at the first such load.
-  std::shared_ptr<EncodedFrameCache> encodedFrames;
+  // The decoding worker and the decoded frames of compressed entries; made at the first use.
+  std::shared_ptr<EncodedDicomService> encodedDicom;
 
   // Path of "TAVRIN.INI" and of the scratch file, both in the program's folder.
   std::string presetFilePath() const { return appFolder + "TAVRIN.INI"; }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "frame/encoded_frame_cache.h"
+#include "frame/encoded_dicom_service.h"
 #include "frame/number_conventions.h"
 
 namespace kestrave::frame {
@@ -37,8 +37,7 @@ bool readSamples(const std::string& path, long offset, int16_t* destination, siz
 // A compressed or multi-frame entry: its frame decoded (or taken from the cache) into destination.
 bool decodeEntry(ProgramState& state, const CatalogueEntry& entry, int side, int16_t* destination,
                  std::string& failure) {
-  if (!state.encodedFrames) state.encodedFrames = std::make_shared<EncodedFrameCache>();
-  return state.encodedFrames->load(entry.filePath, entry.encodedFrame, side, destination, failure);
+  return encodedDicomOf(state).loadFrame(entry.filePath, entry.encodedFrame, side, destination, failure);
 }
 
 void cropCentre(const int16_t* source, int sourceSide, int16_t* destination) {
@@ -119,6 +118,14 @@ SliceLoadResult LoadCatalogueSliceInto(ProgramState& state, int index, SliceBuff
   }
   offset = entry.rescaleIntercept;
   return result;
+}
+
+void PrefetchCatalogueSlice(ProgramState& state, int index) {
+  if (index < 0 || index >= state.imageCatalogue.count) return;
+  const CatalogueEntry& entry = state.imageCatalogue.entries[static_cast<size_t>(index)];
+  const int side = entry.matrixSize;
+  if (entry.encodedFrame < 0 || namesScratchSlot(entry) || (side != 512 && side != 768 && side != 1024)) return;
+  encodedDicomOf(state).prefetchFrame(entry.filePath, entry.encodedFrame, side);
 }
 
 void CropCentre1024(ProgramState& state) {

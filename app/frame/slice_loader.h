@@ -41,6 +41,10 @@ SliceLoadResult LoadCatalogueSlice(ProgramState& state, int index);
 // viewer's own slice); the staging buffers of the state serve the larger matrices.
 SliceLoadResult LoadCatalogueSliceInto(ProgramState& state, int index, SliceBuffer& destination, int16_t& offset);
 
+// Starts decoding entry `index` ahead of its load when it is a compressed entry (so the
+// decoding worker runs while the program works); nothing otherwise.
+void PrefetchCatalogueSlice(ProgramState& state, int index);
+
 // Central 512 x 512 pixels of the larger staging buffers, without resampling.
 void CropCentre1024(ProgramState& state);
 void CropCentre768(ProgramState& state);

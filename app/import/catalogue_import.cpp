@@ -119,7 +119,7 @@ FileImport importFile(frame::ProgramState& state, DicomReader& reader, const std
     return result;
   }
 
-  const EncodedFileHeaders encoded = readEncodedHeaders(path);
+  const EncodedFileHeaders encoded = readEncodedHeaders(frame::encodedDicomOf(state), path);
   if (!encoded.accepted) {
     result.reason = encoded.reason;
     result.detail = encoded.detail;

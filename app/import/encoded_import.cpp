@@ -6,6 +6,7 @@
 #include "frame/catalogue.h"
 #include "frame/encoded_dicom.h"
 #include "frame/number_conventions.h"
+#include "frame/worker_messages.h"
 #include "import/header_values.h"
 
 namespace kestrave::import {
@@ -49,7 +50,7 @@ float classicFramePosition(const frame::EncodedDicom& file, const ParsedHeader& 
 
 }  // namespace
 
-EncodedFileHeaders readEncodedHeaders(const std::string& path) {
+EncodedFileHeaders readEncodedHeadersInProcess(const std::string& path) {
   EncodedFileHeaders result;
   frame::EncodedDicom::OpenOutcome outcome = frame::EncodedDicom::OpenOutcome::Unreadable;
   const std::unique_ptr<frame::EncodedDicom> file = frame::EncodedDicom::open(path, outcome);
@@ -94,6 +95,86 @@ EncodedFileHeaders readEncodedHeaders(const std::string& path) {
     result.headers.push_back(std::move(header));
   }
   return result;
+}
+
+namespace {
+
+void packHeader(frame::MessageWriter& out, const ParsedHeader& h) {
+  out.putText(h.filePath).putText(h.transferSyntaxUid).putText(h.patientName).put(h.sliceThickness).put(h.kv);
+  out.put(h.dfov).put(h.exposureTime).put(h.tubeCurrent).put(h.exposure).putText(h.kernel).put(h.ctdiVol);
+  out.put(h.seriesNumber).put(h.slicePosition).put(h.rows).put(h.columns).put(h.pixelSpacing);
+  out.put(h.rescaleIntercept).put(h.pixelDataOffset).put(h.pixelDataLength);
+}
+
+bool unpackHeader(frame::MessageReader& in, ParsedHeader& h) {
+  in.getText(h.filePath);
+  in.getText(h.transferSyntaxUid);
+  in.getText(h.patientName);
+  in.get(h.sliceThickness);
+  in.get(h.kv);
+  in.get(h.dfov);
+  in.get(h.exposureTime);
+  in.get(h.tubeCurrent);
+  in.get(h.exposure);
+  in.getText(h.kernel);
+  in.get(h.ctdiVol);
+  in.get(h.seriesNumber);
+  in.get(h.slicePosition);
+  in.get(h.rows);
+  in.get(h.columns);
+  in.get(h.pixelSpacing);
+  in.get(h.rescaleIntercept);
+  in.get(h.pixelDataOffset);
+  in.get(h.pixelDataLength);
+  return in.ok();
+}
+
+}  // namespace
+
+std::string packHeaders(const EncodedFileHeaders& headers) {
+  frame::MessageWriter out;
+  out.put(static_cast<uint8_t>(headers.accepted)).put(static_cast<int32_t>(headers.reason)).putText(headers.detail);
+  out.putText(headers.transferSyntaxUid).put(int32_t{headers.frames});
+  out.put(static_cast<uint32_t>(headers.headers.size()));
+  for (const ParsedHeader& header : headers.headers) packHeader(out, header);
+  return out.take();
+}
+
+bool unpackHeaders(const std::string& message, EncodedFileHeaders& headers) {
+  frame::MessageReader in(message);
+  uint8_t accepted = 0;
+  int32_t reason = 0;
+  int32_t frames = 0;
+  uint32_t count = 0;
+  in.get(accepted);
+  in.get(reason);
+  in.getText(headers.detail);
+  in.getText(headers.transferSyntaxUid);
+  in.get(frames);
+  in.get(count);
+  if (!in.ok() || reason < 0 || reason >= kSkipReasonCount || count > static_cast<uint32_t>(frame::kCatalogueCapacity)) {
+    return false;
+  }
+  headers.accepted = accepted != 0;
+  headers.reason = static_cast<SkipReason>(reason);
+  headers.frames = frames;
+  headers.headers.assign(count, ParsedHeader{});
+  for (ParsedHeader& header : headers.headers) {
+    if (!unpackHeader(in, header)) return false;
+  }
+  // An accepted file has at least one frame's header.
+  return in.atEnd() && (!headers.accepted || !headers.headers.empty());
+}
+
+EncodedFileHeaders readEncodedHeaders(frame::EncodedDicomService& service, const std::string& path) {
+  frame::MessageWriter request;
+  request.put(static_cast<uint8_t>(frame::WorkerRequest::Headers)).putText(path);
+  const std::optional<std::string> reply = service.ask(request.bytes(), frame::kHeadersTimeoutMs);
+  EncodedFileHeaders headers;
+  if (!reply || !unpackHeaders(*reply, headers)) {
+    return rejected(EncodedFileHeaders{}, SkipReason::Unreadable, "the decoder stopped on it");
+  }
+  return headers;
 }
 
 }  // namespace kestrave::import

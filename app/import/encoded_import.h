@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/encoded_dicom_service.h"
 #include "import/parsed_header.h"
 #include "import/skipped_files.h"
 
@@ -21,7 +22,15 @@ struct EncodedFileHeaders {
 };
 
 // Accepted: a monochrome image of 16 bits allocated, a square matrix of 512, 768 or 1024, in a
-// syntax read through GDCM, each frame's compressed stream whole.
-EncodedFileHeaders readEncodedHeaders(const std::string& path);
+// syntax read through GDCM, each frame's compressed stream whole. Read by the decoding worker;
+// a file the worker stops on is unreadable.
+EncodedFileHeaders readEncodedHeaders(frame::EncodedDicomService& service, const std::string& path);
+
+// The same, read in this process (the worker's side).
+EncodedFileHeaders readEncodedHeadersInProcess(const std::string& path);
+
+// The verdict as the worker sends it, and back.
+std::string packHeaders(const EncodedFileHeaders& headers);
+bool unpackHeaders(const std::string& message, EncodedFileHeaders& headers);
 
 }  // namespace kestrave::import

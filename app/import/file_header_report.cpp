@@ -25,7 +25,8 @@ FileHeaderReport reportFileHeader(const std::string& path) {
     result.json = headerJson(reader.header(), kind, report);
     return result;
   }
-  const EncodedFileHeaders encoded = readEncodedHeaders(path);
+  frame::EncodedDicomService service;
+  const EncodedFileHeaders encoded = readEncodedHeaders(service, path);
   ParsedHeader header = encoded.accepted ? encoded.headers.front() : reader.header();
   header.filePath = path;
   if (header.transferSyntaxUid.empty()) header.transferSyntaxUid = encoded.transferSyntaxUid;

@@ -141,6 +141,8 @@ AssemblyResult assembleVolume(frame::ProgramState& state, VolumeBuffer& working,
     tessik.var2trn(state.workSliceBuffer.data(), lower.pixels->data(), frame::kSliceSamples);
     if (upper.entry != r + 1) {
       if (!loadInto(upper, r + 1)) return refuse(r + 1);
+      // The next slice is decoded (when compressed) while these planes are made.
+      frame::PrefetchCatalogueSlice(state, r + 2);
     } else {
       tessik.var2trn(state.sliceBuffer.data(), upper.pixels->data(), frame::kSliceSamples);
       state.pixelOffset = upper.offset;

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
+#include <csignal>
+
+#include "frame/encoded_dicom_service.h"
 #include "frame/slice_loader.h"
 #include "import/catalogue_import.h"
 #include "import/skipped_files.h"
@@ -191,6 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Files, RejectedFileTest,
                                            Rejection{"notes.txt", SkipReason::NotDicom},
                                            Rejection{"jpeg_cut_short.dcm", SkipReason::UnreadableEncoding},
                                            Rejection{"jpeg_corrupted.dcm", SkipReason::UnreadableEncoding},
+                                           Rejection{"meta_cut_short.dcm", SkipReason::Unreadable},
                                            Rejection{"missing.dcm", SkipReason::Unreadable}),
                          [](const ::testing::TestParamInfo<Rejection>& info) {
                            std::string name = fs::path(info.param.file).stem().string();
@@ -205,13 +211,15 @@ TEST_F(EncodedImportTest, FolderImportTalliesWhatItPassedOver) {
   progress.skipped = &skipped;
   importDicomFolder(*state_, reader_, progress);
   EXPECT_EQ(state_->imageCatalogue.count, 0);
-  EXPECT_EQ(skipped.total(), 7);
+  EXPECT_EQ(skipped.total(), 8);
   EXPECT_EQ(skipped.count(SkipReason::NotCtImage), 4);
   EXPECT_EQ(skipped.count(SkipReason::NotDicom), 1);
   EXPECT_EQ(skipped.count(SkipReason::UnreadableEncoding), 2);
+  EXPECT_EQ(skipped.count(SkipReason::Unreadable), 1);
   EXPECT_EQ(skipped.summary(),
-            "7 files passed over: 1 not DICOM (notes.txt), 4 not a CT image (DICOMDIR, mono8.dcm, report.dcm, ...), "
-            "2 an encoding that cannot be read (jpeg_corrupted.dcm, jpeg_cut_short.dcm)");
+            "8 files passed over: 1 not DICOM (notes.txt), 4 not a CT image (DICOMDIR, mono8.dcm, report.dcm, ...), "
+            "2 an encoding that cannot be read (jpeg_corrupted.dcm, jpeg_cut_short.dcm), 1 unreadable "
+            "(meta_cut_short.dcm)");
 }
 
 // A big-endian file in a folder stays the program's reader's, passed over by "Read" as before but
@@ -238,6 +246,18 @@ TEST_F(EncodedImportTest, ChangedFileIsDecodedAgain) {
   EXPECT_NE(first, second);
   importAccepted(folder.file("plain.dcm"));
   EXPECT_EQ(second, pixelsOf(1));
+}
+
+// GDCM stops the process on a file cut short in its meta group: only the worker goes down, the
+// file is passed over, and the next file is read by a fresh worker.
+TEST_F(EncodedImportTest, WorkerStoppedByAFileLeavesTheProgramAndTheNextFileWhole) {
+  const FileImport cut = importFile(*state_, reader_, fixture("rejected/meta_cut_short.dcm"), "meta_cut_short.dcm", false);
+  EXPECT_TRUE(cut.skipped);
+  EXPECT_EQ(cut.detail, "the decoder stopped on it");
+  const int status = frame::encodedDicomOf(*state_).worker().lastEndStatus();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << "worker ended with status " << status;
+  importAccepted(fixture("rle_gdcm.dcm"));
+  EXPECT_EQ(frame::LoadCatalogueSlice(*state_, 0).outcome, frame::SliceLoadResult::Outcome::Loaded);
 }
 
 TEST(SkippedFiles, SummaryCountsEveryReasonAndNamesTheFirstFew) {
