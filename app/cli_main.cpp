@@ -105,8 +105,9 @@ int renderVolume(int count, char** arguments) {
 
 int printHeaders(int count, char** paths) {
   int status = 0;
+  kestrave::frame::EncodedDicomService service;
   for (int i = 0; i < count; ++i) {
-    const kestrave::import::FileHeaderReport report = kestrave::import::reportFileHeader(paths[i]);
+    const kestrave::import::FileHeaderReport report = kestrave::import::reportFileHeader(service, paths[i]);
     std::printf("%s\n", report.json.c_str());
     if (!report.accepted) {
       std::fprintf(stderr, "kestrave-cli: cannot read %s\n", paths[i]);

@@ -60,6 +60,9 @@ for source in "$root"/tessik/src/*.cpp; do
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
 clang++ -shared -fsanitize=address,undefined -pthread "${tessik_objects[@]}" -o "$work/bin/libtessik.so"
+# The decoding worker the GDCM path starts beside the targets, sanitized as they are.
+"${compiler[@]}" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined "$root/app/dicom_worker_main.cpp" \
+  "$work/libcore.a" "${gdcm_libraries[@]}" -ldl -pthread -o "$work/bin/kestrave-dicom-worker"
 for target in "${targets[@]}"; do
   "${compiler[@]}" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$root/tests/fuzz/$target.cpp" \
     "$work/libcore.a" "${gdcm_libraries[@]}" -ldl -pthread -o "$work/bin/$target"

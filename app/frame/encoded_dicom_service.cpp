@@ -11,7 +11,8 @@
 
 namespace kestrave::frame {
 
-EncodedDicomService::EncodedDicomService(std::string workerExecutable) : worker_(std::move(workerExecutable)) {}
+EncodedDicomService::EncodedDicomService(std::string workerExecutable, int timeoutMs)
+    : worker_(std::move(workerExecutable)), timeoutMs_(timeoutMs) {}
 
 EncodedDicomService::FileStamp EncodedDicomService::stampOf(const std::string& path) {
   struct stat status {};
@@ -39,7 +40,7 @@ std::string EncodedDicomService::frameRequest(const std::string& path, int frame
 }
 
 bool EncodedDicomService::receiveFrame(Frame& decoded, std::string& failure) {
-  const std::optional<std::string> reply = worker_.receive(kFrameTimeoutMs);
+  const std::optional<std::string> reply = worker_.receive(frameTimeoutMs());
   if (!reply) {
     failure = "the decoder stopped on it";
     return false;

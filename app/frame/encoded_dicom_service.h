@@ -30,7 +30,12 @@ class EncodedDicomService {
   // Frames kept: a few steps either way of a 512 x 512 series (8 MiB).
   static constexpr size_t kFramesKept = 16;
 
-  explicit EncodedDicomService(std::string workerExecutable = decoderWorkerBesideProgram());
+  explicit EncodedDicomService(std::string workerExecutable = decoderWorkerBesideProgram(), int timeoutMs = 0);
+
+  // The longest wait for any one answer (0: kHeadersTimeoutMs and kFrameTimeoutMs).
+  void setTimeout(int timeoutMs) { timeoutMs_ = timeoutMs; }
+  int headersTimeoutMs() const { return timeoutMs_ > 0 ? timeoutMs_ : kHeadersTimeoutMs; }
+  int frameTimeoutMs() const { return timeoutMs_ > 0 ? timeoutMs_ : kFrameTimeoutMs; }
 
   // One request to the worker; nullopt when it failed on it (it is started again for the next).
   std::optional<std::string> ask(const std::string& request, int timeoutMs);
@@ -66,6 +71,7 @@ class EncodedDicomService {
   std::string frameRequest(const std::string& path, int frame, int side) const;
 
   DecoderWorker worker_;
+  int timeoutMs_ = 0;
   // The frame a prefetch asked for, while its answer is outstanding.
   bool prefetching_ = false;
   Frame prefetched_;

@@ -1,9 +1,11 @@
 #include "import/decoder_requests.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +48,35 @@ bool writeAll(int descriptor, const char* data, size_t count) {
 // Requests larger than this are not believed (a path and three numbers).
 constexpr uint32_t kLargestRequest = 1u << 20;
 
+// GDCM believes the lengths written in a file and allocates them: a damaged length of a few
+// GiB in a file of a few hundred bytes would take the machine's memory and seconds. The
+// worker's address space is held to what reading the file can need (the libraries, the file,
+// its decoded frames), so such an allocation fails at once and the file is passed over.
+constexpr uint64_t kAddressSpaceBase = uint64_t{1} << 30;
+constexpr uint64_t kAddressSpacePerFileByte = 6;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KESTRAVE_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KESTRAVE_SANITIZED_BUILD 1
+#endif
+#endif
+
+void limitAddressSpaceFor(const std::string& path) {
+#ifdef KESTRAVE_SANITIZED_BUILD
+  (void)path;  // the sanitizers reserve far more address space than they use
+#else
+  struct stat status {};
+  const uint64_t size = ::stat(path.c_str(), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0) return;
+  const uint64_t wanted = kAddressSpaceBase + kAddressSpacePerFileByte * size;
+  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min<uint64_t>(wanted, limit.rlim_max);
+  ::setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
 }  // namespace
 
 DecoderRequests::DecoderRequests() = default;
@@ -56,6 +87,7 @@ std::string DecoderRequests::answer(const std::string& request) {
   uint8_t kind = 0;
   std::string path;
   if (!in.get(kind) || !in.getText(path)) return std::string();
+  limitAddressSpaceFor(path);
   if (kind == static_cast<uint8_t>(frame::WorkerRequest::Headers) && in.atEnd()) {
     return packHeaders(readEncodedHeadersInProcess(path));
   }

@@ -152,7 +152,8 @@ bool unpackHeaders(const std::string& message, EncodedFileHeaders& headers) {
   in.getText(headers.transferSyntaxUid);
   in.get(frames);
   in.get(count);
-  if (!in.ok() || reason < 0 || reason >= kSkipReasonCount || count > static_cast<uint32_t>(frame::kCatalogueCapacity)) {
+  if (!in.ok() || accepted > 1 || reason < 0 || reason >= kSkipReasonCount ||
+      count > static_cast<uint32_t>(frame::kCatalogueCapacity)) {
     return false;
   }
   headers.accepted = accepted != 0;
@@ -169,7 +170,7 @@ bool unpackHeaders(const std::string& message, EncodedFileHeaders& headers) {
 EncodedFileHeaders readEncodedHeaders(frame::EncodedDicomService& service, const std::string& path) {
   frame::MessageWriter request;
   request.put(static_cast<uint8_t>(frame::WorkerRequest::Headers)).putText(path);
-  const std::optional<std::string> reply = service.ask(request.bytes(), frame::kHeadersTimeoutMs);
+  const std::optional<std::string> reply = service.ask(request.bytes(), service.headersTimeoutMs());
   EncodedFileHeaders headers;
   if (!reply || !unpackHeaders(*reply, headers)) {
     return rejected(EncodedFileHeaders{}, SkipReason::Unreadable, "the decoder stopped on it");

@@ -6,7 +6,7 @@
 
 namespace kestrave::import {
 
-FileHeaderReport reportFileHeader(const std::string& path) {
+FileHeaderReport reportFileHeader(frame::EncodedDicomService& service, const std::string& path) {
   FileHeaderReport result;
   // A fresh reader per file, so a rejected file never shows the values of the one before.
   DicomReader reader;
@@ -25,7 +25,6 @@ FileHeaderReport reportFileHeader(const std::string& path) {
     result.json = headerJson(reader.header(), kind, report);
     return result;
   }
-  frame::EncodedDicomService service;
   const EncodedFileHeaders encoded = readEncodedHeaders(service, path);
   ParsedHeader header = encoded.accepted ? encoded.headers.front() : reader.header();
   header.filePath = path;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "frame/encoded_dicom_service.h"
+
 namespace kestrave::import {
 
 struct FileHeaderReport {
@@ -11,6 +13,7 @@ struct FileHeaderReport {
   bool accepted = false;  // one of the readers took the file
 };
 
-FileHeaderReport reportFileHeader(const std::string& path);
+// Files the program's reader rejects are offered to GDCM through the service's worker.
+FileHeaderReport reportFileHeader(frame::EncodedDicomService& service, const std::string& path);
 
 }  // namespace kestrave::import
