@@ -1,6 +1,8 @@
 #include "import/encoded_import.h"
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <optional>
 
 #include "frame/catalogue.h"
@@ -99,6 +101,23 @@ EncodedFileHeaders readEncodedHeadersInProcess(const std::string& path) {
 
 namespace {
 
+enum class Sniffed { MaybeDicom, NotDicom, Unreadable };
+
+// A DICOM file has "DICM" behind its 128-byte preamble or, written without one, begins with a
+// tag of group 0002 or 0008 in either byte order. Anything else is not handed to GDCM at all.
+Sniffed sniffDicom(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return Sniffed::Unreadable;
+  unsigned char head[132] = {};
+  file.read(reinterpret_cast<char*>(head), sizeof head);
+  const std::streamsize got = file.gcount();
+  if (got == sizeof head && std::memcmp(head + 128, "DICM", 4) == 0) return Sniffed::MaybeDicom;
+  if (got < 8) return Sniffed::NotDicom;
+  const bool littleGroup = head[1] == 0 && (head[0] == 0x02 || head[0] == 0x08);
+  const bool bigGroup = head[0] == 0 && (head[1] == 0x02 || head[1] == 0x08);
+  return littleGroup || bigGroup ? Sniffed::MaybeDicom : Sniffed::NotDicom;
+}
+
 void packHeader(frame::MessageWriter& out, const ParsedHeader& h) {
   out.putText(h.filePath).putText(h.transferSyntaxUid).putText(h.patientName).put(h.sliceThickness).put(h.kv);
   out.put(h.dfov).put(h.exposureTime).put(h.tubeCurrent).put(h.exposure).putText(h.kernel).put(h.ctdiVol);
@@ -168,6 +187,14 @@ bool unpackHeaders(const std::string& message, EncodedFileHeaders& headers) {
 }
 
 EncodedFileHeaders readEncodedHeaders(frame::EncodedDicomService& service, const std::string& path) {
+  switch (sniffDicom(path)) {
+    case Sniffed::Unreadable:
+      return rejected(EncodedFileHeaders{}, SkipReason::Unreadable, "cannot be opened");
+    case Sniffed::NotDicom:
+      return rejected(EncodedFileHeaders{}, SkipReason::NotDicom, "");
+    case Sniffed::MaybeDicom:
+      break;
+  }
   frame::MessageWriter request;
   request.put(static_cast<uint8_t>(frame::WorkerRequest::Headers)).putText(path);
   const std::optional<std::string> reply = service.ask(request.bytes(), service.headersTimeoutMs());
