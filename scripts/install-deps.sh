@@ -8,6 +8,7 @@ packages=(
   xvfb xauth x11-utils
   python3 python3-pydicom python3-numpy
   clang
+  python3-pytest dpkg-dev file
 )
 source "$(dirname "$0")/apt_packages.sh"
 install_missing "${packages[@]}"
