@@ -19,7 +19,10 @@ trap 'chmod -R u+w "$root" 2>/dev/null || true; rm -rf "$work"' EXIT
 libdir=$(dirname "$(find "$tree/lib" -name tessik.pc -path '*pkgconfig*' | head -1)")
 libdir=${libdir%/pkgconfig}
 echo "== C caller through pkg-config ($libdir/pkgconfig)"
-flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --define-prefix --cflags --libs tessik lumra)
+# The files name the prefix (/usr); the tree lies under ROOT, as a staged system root would.
+flags=$(PKG_CONFIG_SYSROOT_DIR="$root" PKG_CONFIG_LIBDIR="$libdir/pkgconfig" PKG_CONFIG_ALLOW_SYSTEM_CFLAGS=1 \
+  PKG_CONFIG_ALLOW_SYSTEM_LIBS=1 pkg-config --cflags --libs tessik lumra)
+echo "pkg-config: $flags"
 # shellcheck disable=SC2086
 cc -std=c11 -Wall -Werror "$source_folder/tests/install/library_consumer.c" $flags -Wl,-rpath,"$libdir" \
   -o "$work/consumer_pkgconfig"
