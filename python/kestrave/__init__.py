@@ -16,7 +16,7 @@ from .dicom import Series, read_headers, read_series
 from .filters import (bilateral, bilateral_image, bilateral_radius, bilateral_volume_region, bilateral_volume_slice,
                       circle_fade, median3, non_local_means, non_local_means_volume_slice)
 from .projection import (back_project, flat_panel_log, forward_project, forward_project_big, sinogram,
-                         smooth_along_z)
+                         smooth_along_z, streak_blend, streak_map, streak_project)
 from .rendering import (colour_ramp, cut_depth, cut_region, depth_render, magnify, photo_real_render, render, restore,
                         view_parameters)
 from .smoothing import (ALL_PASS, BUTTERWORTH, GAUSSIAN, HIGH_PASS, curve_length, fft, smooth, smooth_with_curve,

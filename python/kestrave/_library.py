@@ -108,6 +108,9 @@ _TESSIK_EXPORTS = {
     "bpj": (_f32p, _f32p, _f32, _f32),
     "fpdlogms": (_i16p, _i16p, _i16p, _f32, _i32, _i32),
     "ctzwait": (_i16p, _i16p, _i32, _i32),
+    "strkfpj": (_f32p, _i16p, _i16p, _f32p, _f32),
+    "strkrmap": (_i16p, _f32p, _f32, _f32, _f32p, _f32),
+    "strkwaitsum": (_i16p, _i16p, _i16p, _f32p, _f32, _f32, _f32, _f32, _f32, _f32),
     "CRC16": (_u8p, _i32),
 }
 

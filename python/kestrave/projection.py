@@ -7,7 +7,7 @@ import numpy as np
 from ._library import check_array, check_distinct, check_float, check_int, output_array, tessik
 
 __all__ = ["SINOGRAM_BINS", "forward_project", "sinogram", "forward_project_big", "back_project", "flat_panel_log",
-           "smooth_along_z"]
+           "smooth_along_z", "streak_project", "streak_map", "streak_blend"]
 
 SLICE = (512, 512)
 SINOGRAM_BINS = 2050
@@ -83,3 +83,62 @@ def smooth_along_z(volume, a, out=None):
     check_distinct(("out", out), ("volume", volume))
     tessik.ctzwait(out, volume, a, nz)
     return out
+
+
+# ---- streak tools: a half-resolution projection, a weight map built from it over many angles,
+# and a blend of two slices under projection and map. Projections hold 512 float32 values in
+# half-resolution pixels, element 256 on the centre; the map is (256, 256) int16.
+
+def streak_project(slice_, angle):
+    """The slice's half-resolution image (every second pixel of every second row) and its
+    projection at `angle` (strkfpj). Returns (projection, half, largest value of
+    projection[60:450] and 0)."""
+    check_array(slice_, "slice", np.int16, SLICE)
+    angle = check_float(angle, "angle")
+    projection = np.zeros(512, np.float32)
+    half = np.zeros((256, 256), np.int16)
+    largest = np.zeros(1, np.float32)
+    tessik.strkfpj(projection, slice_, half, largest, angle)
+    return projection, half, float(largest[0])
+
+
+def _window(high, low):
+    high, low = check_float(high, "high"), check_float(low, "low")
+    if high == low:
+        raise ValueError("high and low must differ, both are %g" % high)
+    return high, low
+
+
+def streak_map(projection, high, low, angle, map_=None):
+    """Adds the back projection of the projection, normalised to 0..1 between low and high and
+    scaled by 100, into the (256, 256) int16 weight map (strkrmap). Returns (map, its largest
+    value after the call, at least 0)."""
+    check_array(projection, "projection", np.float32, (512,))
+    high, low = _window(high, low)
+    angle = check_float(angle, "angle")
+    map_ = output_array(map_, "map", np.int16, (256, 256))
+    check_distinct(("map", map_), ("projection", projection))
+    largest = np.zeros(1, np.float32)
+    tessik.strkrmap(map_, projection, high, low, largest, angle)
+    return map_, float(largest[0])
+
+
+def streak_blend(slice_, other, map_, projection, high, low, map_high, map_fraction, floor, angle):
+    """Blends `other` into `slice_` in place (strkwaitsum, 4 threads): the weight is the
+    projection normalised between low and high, reduced where the map is high (between
+    map_high * map_fraction and map_high) to `floor` times itself. Column 511 is left as it is.
+    Returns `slice_`."""
+    check_array(slice_, "slice", np.int16, SLICE, writable=True)
+    check_array(other, "other", np.int16, SLICE)
+    check_array(map_, "map", np.int16, (256, 256))
+    check_array(projection, "projection", np.float32, (512,))
+    high, low = _window(high, low)
+    map_high = check_float(map_high, "map_high")
+    map_fraction = check_float(map_fraction, "map_fraction")
+    if map_high - map_high * map_fraction == 0:
+        raise ValueError("map_high %g and map_fraction %g leave no range for the map" % (map_high, map_fraction))
+    floor = check_float(floor, "floor")
+    angle = check_float(angle, "angle")
+    check_distinct(("slice", slice_), ("other", other), ("map", map_), ("projection", projection))
+    tessik.strkwaitsum(slice_, other, map_, projection, high, low, map_high, map_fraction, floor, angle)
+    return slice_

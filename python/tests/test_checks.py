@@ -70,6 +70,13 @@ BAD_CALLS = {
     "cut a read-only volume": (lambda: kestrave.cut_region(np.broadcast_to(SMALL_VOLUME, (16, 16, 16)), (0, 0, 0),
                                                            (0, 1), (0, 1)), "volume"),
     "restore from other shape": (lambda: kestrave.restore(SMALL_VOLUME.copy(), SMALL_VOLUME[:8].copy()), "saved"),
+    "streak map with high = low": (lambda: kestrave.streak_map(np.zeros(512, np.float32), 5.0, 5.0, 0.0), "differ"),
+    "streak blend of a read-only slice": (lambda: kestrave.streak_blend(
+        np.broadcast_to(SLICE, (512, 512)), SLICE, np.zeros((256, 256), np.int16), np.zeros(512, np.float32), 1.0,
+        0.0, 10.0, 0.5, 0.3, 0.0), "writable"),
+    "streak blend with an empty map range": (lambda: kestrave.streak_blend(
+        SLICE.copy(), SLICE, np.zeros((256, 256), np.int16), np.zeros(512, np.float32), 1.0, 0.0, 10.0, 1.0, 0.3,
+        0.0), "no range"),
     "render spin NaN": (lambda: kestrave.render(SMALL_VOLUME, spin=float("nan")), "spin"),
     "render zoom 4": (lambda: kestrave.render(SMALL_VOLUME, zoom=4.0), "zoom"),
 }

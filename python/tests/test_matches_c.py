@@ -137,3 +137,28 @@ def test_frequency_and_detector_calls_equal_the_direct_call(phantom_slice, tessi
     projection_direct = np.zeros(2050, np.float32)
     tessik_direct.fpjbig(projection_direct, big, 0.3)
     assert np.array_equal(kestrave.forward_project_big(big, 0.3), projection_direct)
+
+
+def test_streak_tools_equal_the_direct_calls(phantom_slice, tessik_direct):
+    phantom_slice = phantom_slice + np.int16(1024)  # air at about 0, as the streak tools expect
+    projection, half, largest = kestrave.streak_project(phantom_slice, 0.6)
+    projection_direct, half_direct = np.zeros(512, np.float32), np.zeros((256, 256), np.int16)
+    largest_direct = np.zeros(1, np.float32)
+    tessik_direct.strkfpj(projection_direct, phantom_slice, half_direct, largest_direct, 0.6)
+    assert np.array_equal(projection, projection_direct) and np.array_equal(half, half_direct)
+    assert largest == largest_direct[0] and largest > 0
+    assert np.array_equal(half, phantom_slice[::2, ::2])
+
+    map_direct = np.zeros((256, 256), np.int16)
+    map_largest_direct = np.zeros(1, np.float32)
+    map_, map_largest = kestrave.streak_map(projection, largest, 0.2 * largest, 0.6)
+    tessik_direct.strkrmap(map_direct, projection, largest, 0.2 * largest, map_largest_direct, 0.6)
+    assert np.array_equal(map_, map_direct) and map_largest == map_largest_direct[0] and map_.any()
+
+    other = np.ascontiguousarray(phantom_slice[:, ::-1])
+    blended = phantom_slice.copy()
+    blended_direct = phantom_slice.copy()
+    kestrave.streak_blend(blended, other, map_, projection, largest, 0.2 * largest, map_largest, 0.5, 0.3, 0.6)
+    tessik_direct.strkwaitsum(blended_direct, other, map_, projection, largest, 0.2 * largest, map_largest, 0.5,
+                              0.3, 0.6)
+    assert np.array_equal(blended, blended_direct) and not np.array_equal(blended, phantom_slice)
