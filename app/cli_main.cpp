@@ -44,6 +44,7 @@ void printUsage(FILE* stream) {
       "  Renders a 512^3 volume file into a PNG picture, as the program's \"VR\" does.\n"
       "  --spin D --tilt D --rot D   view angles in degrees (default 0)\n"
       "  --set N                     parameter set N (1..10) of PARAM.DAT beside this program\n"
+      "                              (installed: in $XDG_CONFIG_HOME/kestrave, ~/.config/kestrave)\n"
       "  --angx --angy --angxw --angyw --rs --spec0 --spec1 --spec2 --ct1 --ct2 V\n"
       "                              the ten rendering parameters one by one (over the set)\n"
       "  --zoom Z                    1..3 (default 1)\n"

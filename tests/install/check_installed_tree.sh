@@ -42,11 +42,15 @@ chmod -R a-w "$root"
 find "$root" | sort >"$work/tree.before"
 chmod 755 "$work"
 mkdir -p "$work/config" "$work/cache"
-chown nobody "$work/config" "$work/cache"
+# Root may write anywhere: the program then runs as a user who may not.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown nobody "$work/config" "$work/cache"
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
 status=0
 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" HOME=/nonexistent \
-  timeout 10 setpriv --reuid=nobody --regid=nogroup --clear-groups "$tree/bin/Kestrave" >"$work/program.log" 2>&1 ||
-  status=$?
+  timeout 10 "${as_user[@]}" "$tree/bin/Kestrave" >"$work/program.log" 2>&1 || status=$?
 if [ "$status" -ne 124 ]; then
   cat "$work/program.log"
   echo "the installed program ended by itself (status $status) instead of running" >&2
