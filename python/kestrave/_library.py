@@ -143,8 +143,9 @@ lumra = _bind(_open("lumra"), _LUMRA_EXPORTS)
 # ---- checks -------------------------------------------------------------------------------------
 
 def check_array(value, name, dtype, shape=None, ndim=None, writable=False):
-    """`value` as it is, after checking that it is a C-contiguous numpy array of exactly `dtype`
-    (native byte order) with the given shape (None entries match any size) or dimension count."""
+    """`value` as it is, after checking that it is an aligned, C-contiguous numpy array of exactly
+    `dtype` (native byte order) with the given shape (None entries match any size) or dimension
+    count."""
     if not isinstance(value, np.ndarray):
         raise ValueError("%s must be a numpy array of %s, not %s" % (name, np.dtype(dtype).name, type(value).__name__))
     if value.dtype != np.dtype(dtype):
@@ -157,6 +158,8 @@ def check_array(value, name, dtype, shape=None, ndim=None, writable=False):
         raise ValueError("%s must have %d dimensions, not %d" % (name, ndim, value.ndim))
     if not value.flags.c_contiguous:
         raise ValueError("%s must be C-contiguous (use numpy.ascontiguousarray)" % name)
+    if not value.flags.aligned:
+        raise ValueError("%s must be aligned to its element size (use numpy.array to copy it)" % name)
     if writable and not value.flags.writeable:
         raise ValueError("%s must be writable" % name)
     if value.size >= 2 ** 31:

@@ -114,7 +114,7 @@ def photo_real_render(volume, colours, width, height, low, high, angles, view, a
     frees it. Returns the (height, width, 4) picture."""
     nx, ny, nz, width, height, low, high, a1, a2, a3, ambient, workers = _renderer_arguments(
         volume, colours, width, height, low, high, angles, view, ambient, material, workers)
-    map_side = check_int(map_side, "map_side", 2, 1024)
+    map_side = check_int(map_side, "map_side", 2, 512)  # the light volume takes map_side^2 KiB
     picture = output_array(picture, "picture", np.uint8, (height, width, 4))
     check_distinct(("picture", picture), ("volume", volume))
     with library_lock:  # the light volume lives in the library between the two calls

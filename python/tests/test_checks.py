@@ -23,6 +23,8 @@ BAD_CALLS = {
     "slice too small": (lambda: kestrave.bilateral(SLICE[:256].copy(), 40.0, 1.0, 1.0), "shape (512, 512)"),
     "non-contiguous slice": (lambda: kestrave.bilateral(np.zeros((512, 1024), np.int16)[:, ::2], 40.0, 1.0, 1.0),
                              "C-contiguous"),
+    "unaligned slice": (lambda: kestrave.bilateral(np.frombuffer(bytearray(2 * 512 * 512 + 1), np.int16, 512 * 512, 1)
+                                                   .reshape(512, 512), 40.0, 1.0, 1.0), "aligned"),
     "transposed slice": (lambda: kestrave.non_local_means(SLICE.T, 2, 1, 1.0, 40.0), "C-contiguous"),
     "guide of another size": (lambda: kestrave.bilateral(SLICE, 40.0, 1.0, 1.0, guide=SLICE[:, :500].copy()),
                               "guide"),
@@ -66,6 +68,7 @@ BAD_CALLS = {
     "picture of other size": (lambda: kestrave.depth_render(SMALL_VOLUME, picture=np.zeros((32, 31, 4), np.uint8),
                                                             **RENDER), "picture"),
     "map side 1": (lambda: kestrave.photo_real_render(SMALL_VOLUME, map_side=1, **RENDER), "map_side"),
+    "map side 513": (lambda: kestrave.photo_real_render(SMALL_VOLUME, map_side=513, **RENDER), "map_side"),
     "magnify RGB picture": (lambda: kestrave.magnify(np.zeros((8, 8, 3), np.uint8), 16, 16), "picture"),
     "cut a read-only volume": (lambda: kestrave.cut_region(np.broadcast_to(SMALL_VOLUME, (16, 16, 16)), (0, 0, 0),
                                                            (0, 1), (0, 1)), "volume"),
