@@ -41,11 +41,11 @@ def read_headers(paths):
     for start in range(0, len(paths), _BATCH):
         batch = paths[start:start + _BATCH]
         result = subprocess.run([tool, "header"] + batch, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
-        if result.returncode != 0:
-            raise OSError("kestrave-cli header failed: %s" % result.stderr.decode(errors="replace").strip())
         lines = result.stdout.decode("utf-8").splitlines()
-        if len(lines) != len(batch):
-            raise OSError("kestrave-cli header answered %d lines for %d files" % (len(lines), len(batch)))
+        # Status 1 says some files were not read; their lines say so too and are kept.
+        if result.returncode not in (0, 1) or len(lines) != len(batch):
+            raise OSError("kestrave-cli header failed (status %d, %d lines for %d files): %s" % (
+                result.returncode, len(lines), len(batch), result.stderr.decode(errors="replace").strip()))
         headers.extend(json.loads(line) for line in lines)
     return headers
 
@@ -70,13 +70,16 @@ class Series:
 
 
 def _usable(header):
+    # Only files the program's own reader parses have their pixels at a plain offset; files it
+    # reads otherwise (compressed, multi-frame) are passed over.
     return (header["transferSyntaxKind"] in _BYTE_ORDER and header["rows"] > 0 and header["columns"] > 0
             and header["pixelDataLength"] >= 2 * header["rows"] * header["columns"])
 
 
 def read_series(folder, series=None):
-    """Reads every DICOM file of `folder` the program's reader accepts and returns one series
-    as a `Series`: the one numbered `series`, or else the lowest series number found.
+    """Reads every uncompressed single-frame DICOM file of `folder` the program's reader accepts
+    and returns one series as a `Series`: the one numbered `series`, or else the lowest series
+    number found. Other files are passed over.
 
     Raises FileNotFoundError when the folder holds no readable slice, ValueError when the
     chosen series mixes slice sizes or CT numbers leave the 16-bit range."""
