@@ -14,10 +14,10 @@ jobs=$(nproc)
 # installed libraries, kestrave-cli, the program from a read-only tree, the Python tests.
 "$root/scripts/package.sh" build-package
 package_root=$(mktemp -d)
+trap 'rm -rf "$package_root"' EXIT
 dpkg -x "$root"/build-package/kestrave_*.deb "$package_root"
 chmod 755 "$package_root"
 "$root/tests/install/check_installed_tree.sh" "$package_root" /usr
-rm -rf "$package_root"
 
 # Sanitizer build: tests only, no benchmarks; debug-level checks with some optimisation for speed.
 "$root/scripts/build.sh" build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVE_SANITIZE=ON -DKESTRAVE_BUILD_BENCH=OFF
