@@ -77,7 +77,7 @@ std::string libraryFileName(const std::string& folder, const std::string& librar
 }
 
 std::string installedDefaultsFolder(const std::string& programFolder) {
-  return withSlash(programFolder) + KESTRAVE_DEFAULTS_FROM_PROGRAM;
+  return fs::path(withSlash(programFolder) + KESTRAVE_DEFAULTS_FROM_PROGRAM).lexically_normal().string();
 }
 
 FilePlaceEnvironment FilePlaceEnvironment::system() {
@@ -103,28 +103,28 @@ FilePlaces chooseFilePlaces(const std::string& programFolder, const FilePlaceEnv
   if (!installed && environment.folderWritable(beside)) return {beside, beside, true, std::string()};
 
   const std::string defaultsFolder = installed ? defaults : beside;
-  const std::string config = userFolder(environment, "XDG_CONFIG_HOME", ".config");
-  const std::string cache = userFolder(environment, "XDG_CACHE_HOME", ".cache");
+  const std::string configHome = userFolder(environment, "XDG_CONFIG_HOME", ".config");
+  const std::string cacheHome = userFolder(environment, "XDG_CACHE_HOME", ".cache");
+  const std::string config = configHome.empty() ? std::string() : configHome + "kestrave/";
+  const std::string cache = cacheHome.empty() ? std::string() : cacheHome + "kestrave/";
   std::string reason;
-  if (usableFolder(config.empty() ? config : config + "kestrave/", environment, &reason)) {
-    const std::string configFolder = config + "kestrave/";
+  if (usableFolder(config, environment, &reason)) {
     std::string cacheReason;
-    const std::string cacheFolder =
-        usableFolder(cache.empty() ? cache : cache + "kestrave/", environment, &cacheReason) ? cache + "kestrave/"
-                                                                                          : configFolder;
+    // The scratch store is only read: without a cache folder it is looked for beside the presets.
+    const std::string cacheFolder = usableFolder(cache, environment, &cacheReason) ? cache : config;
     std::error_code error;
-    if (!isFile(configFolder + kPresetFile) && isFile(defaultsFolder + kPresetFile)) {
-      fs::copy_file(defaultsFolder + kPresetFile, configFolder + kPresetFile, error);
+    if (!isFile(config + kPresetFile) && isFile(defaultsFolder + kPresetFile)) {
+      fs::copy_file(defaultsFolder + kPresetFile, config + kPresetFile, error);
     }
-    if (!error) return {configFolder, cacheFolder, true, std::string()};
+    if (!error) return {config, cacheFolder, true, std::string()};
     reason = "\"TAVRIN.INI\" could not be copied there: " + error.message();
   }
 
-  std::string tried = installed ? std::string() : beside + " nor ";
-  tried += config.empty() ? std::string("a configuration folder") : config + "kestrave/";
-  FilePlaces readOnly{defaultsFolder, cache.empty() ? defaultsFolder : cache + "kestrave/", false, std::string()};
-  readOnly.notice = "Kestrave cannot write its files in " + tried + " (" + reason +
-                    "). The window presets are read from " + defaultsFolder +
+  const std::string userPlace = config.empty() ? std::string("a configuration folder") : config;
+  FilePlaces readOnly{defaultsFolder, cache.empty() ? defaultsFolder : cache, false, std::string()};
+  readOnly.notice = (installed ? "Kestrave cannot write its files in " + userPlace
+                               : "Kestrave can write its files neither in " + beside + " nor in " + userPlace) +
+                    " (" + reason + "). The window presets are read from " + defaultsFolder +
                     "; rendering parameter sets cannot be saved in this session.";
   return readOnly;
 }

@@ -143,13 +143,14 @@ TEST_F(FilePlacesTest, NothingWritableIsToldOnceAndPresetsComeFromTheDefaults) {
 
     const FilePlaces places = chooseFilePlaces(folder, environment_);
     EXPECT_FALSE(places.writable);
-    const std::string defaults = c.installed ? folder + "../share/kestrave/" : folder;
+    const std::string defaults = c.installed ? root_.folder() + "usr/share/kestrave/" : folder;
     EXPECT_EQ(places.configFolder, defaults);
-    EXPECT_NE(places.notice.find("Kestrave cannot write its files in"), std::string::npos) << places.notice;
+    const std::string userPlace = c.noHome ? "a configuration folder" : root_.folder() + "home/.config/kestrave/";
+    const std::string opening = c.installed ? "Kestrave cannot write its files in " + userPlace + " ("
+                                            : "Kestrave can write its files neither in " + folder + " nor in " +
+                                                  userPlace + " (";
+    EXPECT_EQ(places.notice.rfind(opening, 0), 0u) << places.notice;
     EXPECT_NE(places.notice.find("window presets are read from " + defaults), std::string::npos) << places.notice;
-    if (!c.installed) {
-      EXPECT_NE(places.notice.find(folder), std::string::npos) << places.notice;
-    }
 
     // Start-up tells the operator once; the parameter file then stays silent about it.
     testing::ScriptedDialogs dialogs;
