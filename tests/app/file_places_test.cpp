@@ -1,6 +1,8 @@
 // Where the program keeps "TAVRIN.INI", "PARAM.DAT" and the scratch store, and where it finds
 // its libraries: beside itself in a build folder, in the user's folders once installed or
 // when its folder is read-only, and one clear notice when nothing can be written.
+#include "frame/file_places.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include <set>
 #include <sstream>
 
-#include "frame/file_places.h"
 #include "frame/library_exports.h"
 #include "frame/startup.h"
 #include "scripted_dialogs.h"
@@ -85,14 +86,34 @@ TEST_F(FilePlacesTest, UserFoldersFollowTheEnvironment) {
     const char* cache;
     const char* copied;  // the default "TAVRIN.INI" found in the configuration folder
   } cases[] = {
-      {"installed, home defaults", true, false, {}, "home/.config/kestrave/", "home/.cache/kestrave/",
+      {"installed, home defaults",
+       true,
+       false,
+       {},
+       "home/.config/kestrave/",
+       "home/.cache/kestrave/",
        "installed defaults\n"},
-      {"installed, XDG folders", true, true, {{"XDG_CONFIG_HOME", "cfg"}, {"XDG_CACHE_HOME", "cch"}},
-       "cfg/kestrave/", "cch/kestrave/", "installed defaults\n"},
-      {"installed, relative XDG ignored", true, false, {{"XDG_CONFIG_HOME", "relative"}}, "home/.config/kestrave/",
-       "home/.cache/kestrave/", "installed defaults\n"},
-      {"read-only build folder", false, true, {{"XDG_CACHE_HOME", "cch"}}, "home/.config/kestrave/",
-       "cch/kestrave/", "build defaults\n"},
+      {"installed, XDG folders",
+       true,
+       true,
+       {{"XDG_CONFIG_HOME", "cfg"}, {"XDG_CACHE_HOME", "cch"}},
+       "cfg/kestrave/",
+       "cch/kestrave/",
+       "installed defaults\n"},
+      {"installed, relative XDG ignored",
+       true,
+       false,
+       {{"XDG_CONFIG_HOME", "relative"}},
+       "home/.config/kestrave/",
+       "home/.cache/kestrave/",
+       "installed defaults\n"},
+      {"read-only build folder",
+       false,
+       true,
+       {{"XDG_CACHE_HOME", "cch"}},
+       "home/.config/kestrave/",
+       "cch/kestrave/",
+       "build defaults\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,9 +167,9 @@ TEST_F(FilePlacesTest, NothingWritableIsToldOnceAndPresetsComeFromTheDefaults) {
     const std::string defaults = c.installed ? root_.folder() + "usr/share/kestrave/" : folder;
     EXPECT_EQ(places.configFolder, defaults);
     const std::string userPlace = c.noHome ? "a configuration folder" : root_.folder() + "home/.config/kestrave/";
-    const std::string opening = c.installed ? "Kestrave cannot write its files in " + userPlace + " ("
-                                            : "Kestrave can write its files neither in " + folder + " nor in " +
-                                                  userPlace + " (";
+    const std::string opening =
+        c.installed ? "Kestrave cannot write its files in " + userPlace + " ("
+                    : "Kestrave can write its files neither in " + folder + " nor in " + userPlace + " (";
     EXPECT_EQ(places.notice.rfind(opening, 0), 0u) << places.notice;
     EXPECT_NE(places.notice.find("window presets are read from " + defaults), std::string::npos) << places.notice;
 
