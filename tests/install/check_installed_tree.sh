@@ -13,8 +13,12 @@ source_folder=$(cd "$(dirname "$0")/../.." && pwd)
 root=$(cd "$1" && pwd)
 prefix=$2
 tree="$root$prefix"
+if [ "$root" = / ] || [ ! -x "$tree/bin/Kestrave" ]; then
+  echo "usage: check_installed_tree.sh ROOT PREFIX, with ROOT a temporary root holding PREFIX/bin/Kestrave" >&2
+  exit 2
+fi
 work=$(mktemp -d)
-trap 'chmod -R u+w "$root" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'chmod -R u+w "$tree" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 libdir=$(dirname "$(find "$tree/lib" -name tessik.pc -path '*pkgconfig*' | head -1)")
 libdir=${libdir%/pkgconfig}
@@ -38,8 +42,8 @@ echo "== kestrave-cli --help"
 "$tree/bin/kestrave-cli" --help | head -3
 
 echo "== the program from a read-only tree, started by a user who cannot write it"
-chmod -R a-w "$root"
-find "$root" | sort >"$work/tree.before"
+chmod -R a-w "$tree"
+find "$tree" | sort >"$work/tree.before"
 chmod 755 "$work"
 mkdir -p "$work/config" "$work/cache"
 # Root may write anywhere: the program then runs as a user who may not.
@@ -65,7 +69,7 @@ for file in TAVRIN.INI PARAM.DAT; do
 done
 cmp "$work/config/kestrave/TAVRIN.INI" "$tree/share/kestrave/TAVRIN.INI"
 [ -d "$work/cache/kestrave" ] || { echo "no \$XDG_CACHE_HOME/kestrave" >&2; exit 1; }
-if ! find "$root" | sort | diff "$work/tree.before" - >&2; then
+if ! find "$tree" | sort | diff "$work/tree.before" - >&2; then
   echo "the installed program changed its tree" >&2
   exit 1
 fi
