@@ -72,6 +72,10 @@ class Series:
 def _usable(header):
     # Only files the program's own reader parses have their pixels at a plain offset; files it
     # reads otherwise (compressed, multi-frame) are passed over.
+    # Values that are not finite come as null.
+    if any(header.get(key) is None for key in ("slicePosition", "rescaleIntercept", "pixelSpacing", "rows",
+                                               "columns", "pixelDataOffset", "pixelDataLength")):
+        return False
     return (header["transferSyntaxKind"] in _BYTE_ORDER and header["rows"] > 0 and header["columns"] > 0
             and header["pixelDataLength"] >= 2 * header["rows"] * header["columns"])
 
