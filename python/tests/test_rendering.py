@@ -77,7 +77,25 @@ def test_render_is_the_depth_renderer_with_the_programs_conversions(phantom_volu
     # The default height keeps the volume's shape, and a taller voxel makes a taller picture.
     assert kestrave.render(phantom_volume[:24], size=64).shape == (32, 64, 3)
     assert kestrave.render(phantom_volume[:24], size=64, aspect=2.0).shape == (64, 64, 3)
-    assert kestrave.render(phantom_volume, size=64, photo_real=True).any()
+
+
+def test_photo_real_render_spreads_four_lights_around_the_main_one(phantom_volume, lumra_direct):
+    rgb = kestrave.render(phantom_volume, spin=-40, tilt=15, size=64, photo_real=True, spread=(30.0, 20.0))
+    pi = np.float32(4.0) * np.arctan(np.float32(1.0))
+
+    def slope(degrees):
+        return np.float32(math.tan(float(np.float32(degrees) * pi / np.float32(180.0))))
+
+    view = np.zeros(103, np.float32)
+    for index, (h, v) in enumerate([(5, -15), (-10, -25), (20, -25), (-10, -5), (20, -5)]):
+        view[2 * index], view[2 * index + 1] = slope(h), slope(v)
+    view[100] = 1.0
+    radians = [float(np.float32(d) * pi / np.float32(180.0)) for d in (-40.0, 15.0, 0.0)]
+    direct = np.zeros((64, 64, 4), np.uint8)
+    lumra_direct.vr3dsdms(direct, phantom_volume, 48, 48, 48, 64, 64, 200, 150.0, 400.0, *radians, view, 8)
+    lumra_direct.vr3dzxms(direct, phantom_volume, kestrave.colour_ramp(), 48, 48, 48, 64, 64, 200, 150.0, 400.0,
+                          *radians, view, 0.7, MATERIAL, 8)
+    assert np.array_equal(rgb, direct[..., 2::-1]) and rgb.any()
 
 
 def test_colour_ramp_follows_the_tint():
