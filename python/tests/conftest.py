@@ -73,10 +73,10 @@ def phantom_volume():
 
 
 def _fixture_writer():
-    spec = importlib.util.spec_from_file_location(
+    found = importlib.util.spec_from_file_location(
         "make_dicom_fixtures", os.path.join(REPOSITORY, "tests", "fixtures", "make_dicom_fixtures.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
