@@ -47,6 +47,7 @@ void printUsage(FILE* stream) {
       "  Renders a 512^3 volume file into a PNG picture, as the program's \"VR\" does.\n"
       "  --spin D --tilt D --rot D   view angles in degrees (default 0)\n"
       "  --set N                     parameter set N (1..10) of PARAM.DAT beside this program\n"
+      "                              (installed: in $XDG_CONFIG_HOME/kestrave, ~/.config/kestrave)\n"
       "  --angx --angy --angxw --angyw --rs --spec0 --spec1 --spec2 --ct1 --ct2 V\n"
       "                              the ten rendering parameters one by one (over the set)\n"
       "  --zoom Z                    1..3 (default 1)\n"
@@ -66,6 +67,12 @@ std::string programFolder() {
   return failed ? std::string("./") : self.parent_path().string() + "/";
 }
 
+// "PARAM.DAT" where the program keeps it: beside this tool, or in the user's folder once installed.
+std::string parameterFilePath(const std::string& folder) {
+  using namespace kestrave::frame;
+  return chooseFilePlaces(folder, FilePlaceEnvironment::system()).configFolder + "PARAM.DAT";
+}
+
 int renderVolume(int count, char** arguments) {
   namespace volume = kestrave::volume;
   volume::RenderJob job;
@@ -76,14 +83,14 @@ int renderVolume(int count, char** arguments) {
   }
   const std::string folder = programFolder();
   volume::ParameterTexts texts;
-  if (!volume::jobParameterTexts(job, folder + "PARAM.DAT", texts, &error)) {
+  if (!volume::jobParameterTexts(job, parameterFilePath(folder), texts, &error)) {
     std::fprintf(stderr, "kestrave-cli render: %s\n", error.c_str());
     return 1;
   }
   auto program = std::make_unique<kestrave::frame::ProgramState>();
   kestrave::frame::initialiseProgramState(*program, folder);
-  kestrave::frame::TessikLibrary tessik(folder);
-  kestrave::frame::LumraLibrary lumra(folder);
+  kestrave::frame::TessikLibrary tessik(kestrave::frame::libraryFolderFor(folder));
+  kestrave::frame::LumraLibrary lumra(kestrave::frame::libraryFolderFor(folder));
   auto onMissing = [](const std::string& message) {
     std::fprintf(stderr, "kestrave-cli render: %s\n", message.c_str());
     std::exit(1);
@@ -165,7 +172,7 @@ int volmake(const std::string& folder, const std::string& output) {
   // The pixel size of the first entry, as showing it after "Read" sets it.
   state->pixelSpacing = state->imageCatalogue.entries[0].dfov / 512.0f;
 
-  frame::TessikLibrary tessik(programFolder);
+  frame::TessikLibrary tessik(frame::libraryFolderFor(programFolder));
   std::string missing;
   tessik.library().setFailureHandler([&missing](const std::string& message) { missing = message; });
   ConsoleDialogs dialogs;

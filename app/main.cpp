@@ -4,6 +4,7 @@
 
 #include <clocale>
 
+#include "frame/file_places.h"
 #include "frame/gui/main_window.h"
 #include "frame/gui/qt_operator_dialogs.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   kestrave::frame::QtOperatorDialogs dialogs;
   kestrave::frame::ProgramServices services;
   services.appFolder = folder;
-  services.libraryFolder = folder;
+  services.libraryFolder = kestrave::frame::libraryFolderFor(folder);
   services.dialogs = &dialogs;
 
   kestrave::frame::MainWindow window(services);

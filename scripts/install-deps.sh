@@ -9,6 +9,7 @@ packages=(
   python3 python3-pydicom python3-numpy
   libgdcm-dev libgdcm-tools dcmtk
   clang
+  python3-pytest dpkg-dev file
 )
 source "$(dirname "$0")/apt_packages.sh"
 install_missing "${packages[@]}"

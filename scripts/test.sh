@@ -10,6 +10,15 @@ jobs=$(nproc)
 "$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=Release
 (cd "$root/build" && ctest --output-on-failure --parallel "$jobs")
 
+# The Debian package, unpacked into a temporary root and checked there: C callers of the
+# installed libraries, kestrave-cli, the program from a read-only tree, the Python tests.
+"$root/scripts/package.sh" build-package
+package_root=$(mktemp -d)
+trap 'rm -rf "$package_root"' EXIT
+dpkg -x "$root"/build-package/kestrave_*.deb "$package_root"
+chmod 755 "$package_root"
+"$root/tests/install/check_installed_tree.sh" "$package_root" /usr
+
 # Sanitizer build: tests only, no benchmarks; debug-level checks with some optimisation for speed.
 "$root/scripts/build.sh" build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVE_SANITIZE=ON -DKESTRAVE_BUILD_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1

@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/file_places.h"
 #include "frame/library_binding.h"
 
 namespace kestrave::frame {
 
 class TessikLibrary {
  public:
-  explicit TessikLibrary(const std::string& folder) : library_(folder, "libtessik.so") {}
+  // `folder` holds the library, or is "" to find the installed one by its versioned name.
+  explicit TessikLibrary(const std::string& folder) : library_(folder, libraryFileName(folder, "tessik")) {}
 
   SharedLibrary& library() { return library_; }
 
@@ -29,7 +31,7 @@ class TessikLibrary {
 
 class LumraLibrary {
  public:
-  explicit LumraLibrary(const std::string& folder) : library_(folder, "liblumra.so") {}
+  explicit LumraLibrary(const std::string& folder) : library_(folder, libraryFileName(folder, "lumra")) {}
 
   SharedLibrary& library() { return library_; }
 

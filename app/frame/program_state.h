@@ -86,9 +86,15 @@ struct ProgramState {
   // The decoding worker and the decoded frames of compressed entries; made at the first use.
   std::shared_ptr<EncodedDicomService> encodedDicom;
 
-  // Path of "TAVRIN.INI" and of the scratch file, both in the program's folder.
-  std::string presetFilePath() const { return appFolder + "TAVRIN.INI"; }
-  std::string scratchFilePath() const { return appFolder + "ATEMP"; }
+  // Where "TAVRIN.INI" and "PARAM.DAT", and the scratch file, lie: the program's folder
+  // unless start-up chose the user's folders (an installed program). Each ends with '/'.
+  std::string configFolder;
+  std::string cacheFolder;
+  bool filesWritable = true;  // false once the operator was told that nothing written is kept
+
+  std::string presetFilePath() const { return (configFolder.empty() ? appFolder : configFolder) + "TAVRIN.INI"; }
+  std::string parameterFilePath() const { return (configFolder.empty() ? appFolder : configFolder) + "PARAM.DAT"; }
+  std::string scratchFilePath() const { return (cacheFolder.empty() ? appFolder : cacheFolder) + "ATEMP"; }
 };
 
 }  // namespace kestrave::frame

@@ -17,6 +17,13 @@ void initialiseProgramState(ProgramState& state, const std::string& appFolder) {
   state.renderTint = RenderTint{};
 }
 
+void settleFilePlaces(ProgramState& state, const FilePlaces& places, OperatorDialogs& dialogs) {
+  state.configFolder = places.configFolder;
+  state.cacheFolder = places.cacheFolder;
+  state.filesWritable = places.writable;
+  if (!places.notice.empty()) dialogs.messageBox(places.notice);
+}
+
 bool libraryPresenceCalls(ProgramState& state, TessikLibrary& tessik, LumraLibrary& lumra, std::string* failure) {
   if (!tessik.var2trn.bind(failure)) return false;
   tessik.var2trn(state.sliceBuffer.data(), state.workSliceBuffer.data(), 1);

@@ -29,7 +29,9 @@ class ParameterFile {
  public:
   enum Mode : int16_t { kLoadFirstSet = 0, kLoadWithPrompt = 1, kSaveWithPrompt = 2 };
 
-  explicit ParameterFile(std::string path) : path_(std::move(path)) {}
+  // `alreadyReported`: the operator knows the folder is not writable; it is not reported again.
+  explicit ParameterFile(std::string path, bool alreadyReported = false)
+      : path_(std::move(path)), reported_(alreadyReported) {}
 
   // ParameterFileAccess: loads a set into `boxes` or saves `boxes` as a set; the set number
   // is asked for in modes 1 and 2. A folder where the file cannot be written is reported

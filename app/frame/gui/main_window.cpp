@@ -473,6 +473,7 @@ bool MainWindow::runStartup() {
   QDir::setCurrent(QString::fromLocal8Bit(services_.appFolder.c_str()));
   // 2 to 5: version, folder, picture header and palette, window, constants.
   initialiseProgramState(*state_, services_.appFolder);
+  settleFilePlaces(*state_, chooseFilePlaces(services_.appFolder, FilePlaceEnvironment::system()), *services_.dialogs);
   widthBox_->setText(QString::fromStdString(writePlain(state_->windowWidth)));
   levelBox_->setText(QString::fromStdString(writePlain(state_->windowLevel)));
   // 6: one call into each library.

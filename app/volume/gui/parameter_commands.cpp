@@ -37,6 +37,8 @@ void ParameterCommands::access(int16_t mode) {
 }
 
 void ParameterCommands::loadFirstSet() {
+  // Start-up has chosen where the file lies; when nothing can be written the operator knows already.
+  file_ = ParameterFile(state_.parameterFilePath(), !state_.filesWritable);
   access(ParameterFile::kLoadFirstSet);
 }
 
