@@ -41,6 +41,16 @@ cmake --build "$work/consumer_cmake" >/dev/null
 echo "== kestrave-cli --help"
 "$tree/bin/kestrave-cli" --help | head -3
 
+echo "== a compressed slice read through the installed decoding worker"
+/usr/bin/python3 "$source_folder/tests/fixtures/make_dicom_fixtures.py" "$work/dicom" >/dev/null
+gdcmconv --jpeg "$work/dicom/explicit_le.dcm" "$work/compressed.dcm"
+"$tree/bin/kestrave-cli" header "$work/compressed.dcm" | grep -q '"reader":"gdcm","frames":1,' || {
+  "$tree/bin/kestrave-cli" header "$work/compressed.dcm" >&2
+  echo "the installed kestrave-cli did not read a JPEG Lossless slice through its worker" >&2
+  exit 1
+}
+echo "read by the worker beside the installed program"
+
 echo "== the program from a read-only tree, started by a user who cannot write it"
 chmod -R a-w "$tree"
 find "$tree" | sort >"$work/tree.before"
