@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console_dialogs.h"
 #include "frame/library_exports.h"
 #include "frame/program_state.h"
 #include "frame/slice_loader.h"
@@ -27,18 +28,8 @@ using namespace kestrave;
 
 constexpr int kSlices = 200;
 
-std::string programFolder() {
-  return fs::canonical("/proc/self/exe").parent_path().string() + "/";
-}
-
-class Silent : public frame::OperatorDialogs {
- public:
-  std::optional<std::string> inputBox(const std::string&, const std::string&) override { return std::nullopt; }
-  void messageBox(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-  void notice(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-  std::string openFileDialog(const std::string&) override { return {}; }
-  std::string saveFileDialog(const std::string&) override { return {}; }
-};
+using bench::programFolder;
+using Silent = bench::ConsoleDialogs;
 
 struct Scratch {
   Scratch() {
