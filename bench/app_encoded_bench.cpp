@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -111,6 +113,26 @@ void sliceChange(benchmark::State& run, const std::string& prefix) {
 void SliceChangeJpegLossless(benchmark::State& run) {
   sliceChange(run, compressedFolder());
 }
+
+// The same at an operator's pace: one step every 40 ms (a held arrow key or a dragged scroll
+// bar), so the decoding of the next slice, started when one is shown, has time to finish; the
+// pause itself is not timed.
+void SliceChangeJpegLosslessStepping(benchmark::State& run) {
+  auto state = readFolder(compressedFolder());
+  int index = 0;
+  for (auto _ : run) {
+    index = (index + 1) % kSlices;
+    const display::DisplayOutcome shown = display::prepareImageDisplay(*state, tessik(), index);
+    if (shown.load.outcome != frame::SliceLoadResult::Outcome::Loaded) {
+      run.SkipWithError("a slice did not load");
+      break;
+    }
+    benchmark::DoNotOptimize(state->displayPicture.pixels.data());
+    run.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    run.ResumeTiming();
+  }
+}
 void SliceChangeUncompressed(benchmark::State& run) {
   sliceChange(run, (folders().root / "plain").string() + "/");
 }
@@ -156,6 +178,7 @@ void ReadHeaders1000Compressed(benchmark::State& run) {
 }
 
 BENCHMARK(SliceChangeJpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(SliceChangeJpegLosslessStepping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(SliceChangeUncompressed)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(Volmake200JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(Volmake200Uncompressed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
