@@ -1,0 +1,239 @@
+#include "projection_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "kestrave/worker_fan_out.h"
+#include "ray_caster.h"
+#include "trilinear.h"
+#include "view_rotation.h"
+
+namespace lumra {
+namespace {
+
+// The blend at p reads samples floor(p) and floor(p) + 1.
+inline bool insideForBlend(float p, int32_t n) { return p >= 0.0f && p < static_cast<float>(n - 1); }
+
+// Value at a position inside the volume; on a whole sample the blend returns that sample exactly, so it is read.
+inline float valueAt(const int16_t* volume, int32_t nx, int32_t ny, const Point3& p) {
+  const int ix = static_cast<int>(p.x), iy = static_cast<int>(p.y), iz = static_cast<int>(p.z);
+  if (p.x == static_cast<float>(ix) && p.y == static_cast<float>(iy) && p.z == static_cast<float>(iz))
+    return volume[ix + static_cast<ptrdiff_t>(nx) * (iy + static_cast<ptrdiff_t>(ny) * iz)];
+  return trilin16(volume, nx, ny, p.x, p.y, p.z);
+}
+
+// The nearest CT number, halves away from zero.
+inline int16_t rounded(double value) {
+  const double clamped = std::min(32767.0, std::max(-32768.0, value));
+  return static_cast<int16_t>(std::lround(clamped));
+}
+
+// Greatest and least sample of every brick of 8^3 blend cells, the far neighbours included, so no blend inside
+// a brick leaves [least, greatest] by more than its few roundings. A ray of a maximum projection passes over
+// the cells of a brick whose greatest sample its best value already reaches (the minimum likewise): what such a
+// cell could add differs from that best by those roundings only, far less than the half that decides the
+// rounded result.
+class BrickBounds {
+ public:
+  static constexpr int kShift = 3;
+  static constexpr int kSide = 1 << kShift;
+
+  // False when the memory is not available; the caller then reads every sample.
+  bool build(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int workers) {
+    if (nx < 2 || ny < 2 || nz < 2) return false;
+    bricksX_ = ((nx - 2) >> kShift) + 1;
+    bricksY_ = ((ny - 2) >> kShift) + 1;
+    bricksZ_ = ((nz - 2) >> kShift) + 1;
+    const size_t count = static_cast<size_t>(bricksX_) * bricksY_ * bricksZ_;
+    greatest_.reset(new (std::nothrow) int16_t[count]);
+    least_.reset(new (std::nothrow) int16_t[count]);
+    if (!greatest_ || !least_) return false;
+    kestrave::fanOutChunks(workers, bricksZ_, 1, [&](int begin, int end) {
+      std::unique_ptr<int16_t[]> rowGreatest(new int16_t[bricksX_]), rowLeast(new int16_t[bricksX_]);
+      for (int bz = begin; bz < end; ++bz) boundSlab(volume, nx, ny, nz, bz, rowGreatest.get(), rowLeast.get());
+    });
+    return true;
+  }
+
+  size_t brickOf(const Point3& p) const {
+    const int bx = static_cast<int>(p.x) >> kShift, by = static_cast<int>(p.y) >> kShift,
+              bz = static_cast<int>(p.z) >> kShift;
+    return static_cast<size_t>(bx) + static_cast<size_t>(bricksX_) * (by + static_cast<size_t>(bricksY_) * bz);
+  }
+  float greatest(size_t brick) const { return greatest_[brick]; }
+  float least(size_t brick) const { return least_[brick]; }
+
+ private:
+  // Bricks of one layer bz: samples z in [8 bz, 8 bz + 8] within the volume, likewise along y and x.
+  void boundSlab(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int bz, int16_t* rowGreatest,
+                 int16_t* rowLeast) {
+    int16_t* greatest = greatest_.get() + static_cast<size_t>(bz) * bricksX_ * bricksY_;
+    int16_t* least = least_.get() + static_cast<size_t>(bz) * bricksX_ * bricksY_;
+    std::fill(greatest, greatest + static_cast<size_t>(bricksX_) * bricksY_, std::numeric_limits<int16_t>::min());
+    std::fill(least, least + static_cast<size_t>(bricksX_) * bricksY_, std::numeric_limits<int16_t>::max());
+    const int zEnd = std::min(bz * kSide + kSide, nz - 1);
+    for (int z = bz * kSide; z <= zEnd; ++z)
+      for (int y = 0; y < ny; ++y) {
+        const int16_t* row = volume + static_cast<ptrdiff_t>(nx) * (y + static_cast<ptrdiff_t>(ny) * z);
+        for (int bx = 0; bx < bricksX_; ++bx) {
+          const int xEnd = std::min(bx * kSide + kSide, nx - 1);
+          int16_t high = row[bx * kSide], low = high;
+          for (int x = bx * kSide + 1; x <= xEnd; ++x) {
+            high = std::max(high, row[x]);
+            low = std::min(low, row[x]);
+          }
+          rowGreatest[bx] = high;
+          rowLeast[bx] = low;
+        }
+        // Sample row y belongs to brick y / 8, and also to the brick before when it starts one.
+        const int byFirst = (y % kSide == 0 && y > 0) ? y / kSide - 1 : y / kSide;
+        const int byLast = std::min(y / kSide, bricksY_ - 1);
+        for (int by = byFirst; by <= byLast; ++by)
+          for (int bx = 0; bx < bricksX_; ++bx) {
+            const size_t brick = static_cast<size_t>(by) * bricksX_ + bx;
+            greatest[brick] = std::max(greatest[brick], rowGreatest[bx]);
+            least[brick] = std::min(least[brick], rowLeast[bx]);
+          }
+      }
+  }
+
+  int bricksX_ = 0, bricksY_ = 0, bricksZ_ = 0;
+  std::unique_ptr<int16_t[]> greatest_, least_;
+};
+
+struct ProjectionFrame {
+  ProjectionArguments arguments;
+  RenderFrame geometry;
+  float zoom, panH, panV;
+  int firstDepth, endDepth;  // the slab's integer depths [firstDepth, endDepth)
+  const BrickBounds* bricks = nullptr;
+};
+
+// Which turns the view has, so that a plain view pays for none of the others' arithmetic (the shorter maps give
+// exactly ViewRotation::map's results).
+enum class Turn { kAny, kNoRoll, kNone };
+
+template <Turn kTurn>
+inline Point3 positionAt(const RenderFrame& f, float u, float v, float depth) {
+  if (kTurn == Turn::kNone) return {u + f.halfX, depth + f.halfY, v + f.halfZ};
+  if (kTurn == Turn::kNoRoll) return f.rotation.mapWithoutRoll(u, v, depth, f.halfX, f.halfY, f.halfZ);
+  return f.rotation.map(u, v, depth, f.halfX, f.halfY, f.halfZ);
+}
+
+inline bool inside(const RenderFrame& f, const Point3& p) {
+  return insideForBlend(p.x, f.nx) && insideForBlend(p.y, f.ny) && insideForBlend(p.z, f.nz);
+}
+
+template <ProjectionMode kMode, Turn kTurn>
+int16_t castRay(const ProjectionFrame& pf, float u, float v) {
+  const RenderFrame& f = pf.geometry;
+  if (kMode == ProjectionMode::kSection) {
+    const Point3 p = positionAt<kTurn>(f, u, v, pf.arguments.centre);
+    return inside(f, p) ? rounded(valueAt(f.volume, f.nx, f.ny, p)) : kNoSample;
+  }
+  int first = 0, end = pf.endDepth - pf.firstDepth;
+  clipRaySteps<-1>(f, u, v, pf.firstDepth, 1.0, first, end);
+  float best = kMode == ProjectionMode::kMaximum ? -std::numeric_limits<float>::infinity()
+                                                 : std::numeric_limits<float>::infinity();
+  double sum = 0.0;
+  int count = 0;
+  for (int step = first; step < end; ++step) {
+    const Point3 p = positionAt<kTurn>(f, u, v, static_cast<float>(pf.firstDepth + step));
+    if (!inside(f, p)) continue;
+    ++count;
+    if (kMode == ProjectionMode::kMaximum) {
+      if (pf.bricks && pf.bricks->greatest(pf.bricks->brickOf(p)) <= best) continue;
+      best = std::max(best, valueAt(f.volume, f.nx, f.ny, p));
+    } else if (kMode == ProjectionMode::kMinimum) {
+      if (pf.bricks && pf.bricks->least(pf.bricks->brickOf(p)) >= best) continue;
+      best = std::min(best, valueAt(f.volume, f.nx, f.ny, p));
+    } else {
+      sum += valueAt(f.volume, f.nx, f.ny, p);
+    }
+  }
+  if (count == 0) return kNoSample;
+  return kMode == ProjectionMode::kAverage ? rounded(sum / count) : rounded(best);
+}
+
+template <ProjectionMode kMode, Turn kTurn>
+void castRows(const ProjectionFrame& pf, int rowBegin, int rowEnd) {
+  const RenderFrame& f = pf.geometry;
+  for (int row = rowBegin; row < rowEnd; ++row) {
+    int16_t* pixel = pf.arguments.picture + static_cast<ptrdiff_t>(row) * f.width;
+    for (int column = 0; column < f.width; ++column) {
+      float u, v;
+      pixelToView(f, row, column, pf.zoom, pf.panH, pf.panV, u, v);
+      pixel[column] = castRay<kMode, kTurn>(pf, u, v);
+    }
+  }
+}
+
+template <ProjectionMode kMode>
+void castAllRows(const ProjectionFrame& pf, int rows) {
+  const ViewRotation& r = pf.geometry.rotation;
+  const bool noRoll = r.s3 == 0.0f && r.c3 == 1.0f;
+  const bool none = noRoll && r.s1 == 0.0f && r.s2 == 0.0f && r.c1 == 1.0f && r.c2 == 1.0f;
+  // Rays are independent: small chunks of rows shared among one thread per core even out unequal rows.
+  constexpr int kRowsPerChunk = 8;
+  const int threads = std::min(pf.arguments.workers, kestrave::availableCores());
+  kestrave::fanOutChunks(threads, rows, kRowsPerChunk, [&](int rowBegin, int rowEnd) {
+    if (none)
+      castRows<kMode, Turn::kNone>(pf, rowBegin, rowEnd);
+    else if (noRoll)
+      castRows<kMode, Turn::kNoRoll>(pf, rowBegin, rowEnd);
+    else
+      castRows<kMode, Turn::kAny>(pf, rowBegin, rowEnd);
+  });
+}
+
+// The slab's integer depths: lo <= i <= hi with lo = centre - thickness / 2 and hi = centre + thickness / 2 in
+// single precision. Beyond nx + ny + nz from the centre no sample lies inside the volume, so the range stops there.
+void slabDepths(const ProjectionArguments& a, int& first, int& end) {
+  first = end = 0;
+  const float lo = a.centre - a.thickness * 0.5f, hi = a.centre + a.thickness * 0.5f;
+  if (!(lo <= hi)) return;  // also a centre or thickness that is not a number
+  const double reach = static_cast<double>(a.nx) + a.ny + a.nz;
+  const double low = std::max(-reach, std::ceil(static_cast<double>(lo)));
+  const double high = std::min(reach, std::floor(static_cast<double>(hi)));
+  if (low > high) return;
+  first = static_cast<int>(low);
+  end = static_cast<int>(high) + 1;
+}
+
+}  // namespace
+
+void renderProjection(const ProjectionArguments& a) {
+  if (a.workers <= 0 || a.width < 2 || a.height < 2 || a.mode < 0 || a.mode > 3) return;
+  const int band = a.height / a.workers;
+  if (band <= 0) return;
+  ProjectionFrame pf{a,
+                     RenderFrame(nullptr, a.volume, nullptr, a.nx, a.ny, a.nz, a.width, a.height, 0.0f, 0.0f, a.a1,
+                                 a.a2, a.a3),
+                     a.view[100],
+                     a.view[101],
+                     a.view[102],
+                     0,
+                     0};
+  slabDepths(a, pf.firstDepth, pf.endDepth);
+  const int rows = band * a.workers;
+  const auto mode = static_cast<ProjectionMode>(a.mode);
+  // The bounds cost one pass over the volume: worth it only when the rays take more samples than that.
+  BrickBounds bricks;
+  const double raySamples = static_cast<double>(a.width) * rows * (pf.endDepth - pf.firstDepth);
+  if ((mode == ProjectionMode::kMaximum || mode == ProjectionMode::kMinimum) &&
+      raySamples >= static_cast<double>(a.nx) * a.ny * a.nz &&
+      bricks.build(a.volume, a.nx, a.ny, a.nz, std::min(a.workers, kestrave::availableCores())))
+    pf.bricks = &bricks;
+  switch (mode) {
+    case ProjectionMode::kMaximum: castAllRows<ProjectionMode::kMaximum>(pf, rows); break;
+    case ProjectionMode::kMinimum: castAllRows<ProjectionMode::kMinimum>(pf, rows); break;
+    case ProjectionMode::kAverage: castAllRows<ProjectionMode::kAverage>(pf, rows); break;
+    case ProjectionMode::kSection: castAllRows<ProjectionMode::kSection>(pf, rows); break;
+  }
+}
+
+}  // namespace lumra
