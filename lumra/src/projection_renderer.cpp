@@ -128,48 +128,95 @@ inline bool inside(const RenderFrame& f, const Point3& p) {
   return insideForBlend(p.x, f.nx) && insideForBlend(p.y, f.ny) && insideForBlend(p.z, f.nz);
 }
 
-template <ProjectionMode kMode, Turn kTurn>
-int16_t castRay(const ProjectionFrame& pf, float u, float v) {
+// What one ray has gathered so far.
+struct RayState {
+  float u, v;
+  int first, end;  // its steps that may count (clipped to the volume)
+  float best;
+  double sum;
+  int count;
+};
+
+template <ProjectionMode kMode>
+inline void takeSample(const ProjectionFrame& pf, const Point3& p, RayState& ray) {
   const RenderFrame& f = pf.geometry;
-  if (kMode == ProjectionMode::kSection) {
-    const Point3 p = positionAt<kTurn>(f, u, v, pf.arguments.centre);
-    return inside(f, p) ? rounded(valueAt(f.volume, f.nx, f.ny, p)) : kNoSample;
+  ++ray.count;
+  if (kMode == ProjectionMode::kMaximum) {
+    if (pf.bricks && pf.bricks->greatest(pf.bricks->brickOf(p)) <= ray.best) return;
+    ray.best = std::max(ray.best, valueAt(f.volume, f.nx, f.ny, p));
+  } else if (kMode == ProjectionMode::kMinimum) {
+    if (pf.bricks && pf.bricks->least(pf.bricks->brickOf(p)) >= ray.best) return;
+    ray.best = std::min(ray.best, valueAt(f.volume, f.nx, f.ny, p));
+  } else {
+    ray.sum += valueAt(f.volume, f.nx, f.ny, p);
   }
-  int first = 0, end = pf.endDepth - pf.firstDepth;
-  clipRaySteps<-1>(f, u, v, pf.firstDepth, 1.0, first, end);
-  float best = kMode == ProjectionMode::kMaximum ? -std::numeric_limits<float>::infinity()
-                                                 : std::numeric_limits<float>::infinity();
-  double sum = 0.0;
-  int count = 0;
-  for (int step = first; step < end; ++step) {
-    const Point3 p = positionAt<kTurn>(f, u, v, static_cast<float>(pf.firstDepth + step));
-    if (!inside(f, p)) continue;
-    ++count;
-    if (kMode == ProjectionMode::kMaximum) {
-      if (pf.bricks && pf.bricks->greatest(pf.bricks->brickOf(p)) <= best) continue;
-      best = std::max(best, valueAt(f.volume, f.nx, f.ny, p));
-    } else if (kMode == ProjectionMode::kMinimum) {
-      if (pf.bricks && pf.bricks->least(pf.bricks->brickOf(p)) >= best) continue;
-      best = std::min(best, valueAt(f.volume, f.nx, f.ny, p));
-    } else {
-      sum += valueAt(f.volume, f.nx, f.ny, p);
+}
+
+template <ProjectionMode kMode>
+inline int16_t result(const RayState& ray) {
+  if (ray.count == 0) return kNoSample;
+  return kMode == ProjectionMode::kAverage ? rounded(ray.sum / ray.count) : rounded(ray.best);
+}
+
+// A tile of rays walks the slab together, one depth after the other: the samples of neighbouring rays at one
+// depth share cache lines, and the next depth's lie beside them. Each ray still takes its samples in order of
+// depth, so sums are formed as ray by ray.
+constexpr int kTileColumns = 128;
+
+template <ProjectionMode kMode, Turn kTurn>
+void castTile(const ProjectionFrame& pf, int rowBegin, int rowEnd, int columnBegin, int columnEnd) {
+  const RenderFrame& f = pf.geometry;
+  RayState rays[kTileColumns];
+  int count = 0, stepBegin = 0, stepEnd = 0;
+  for (int row = rowBegin; row < rowEnd; ++row)
+    for (int column = columnBegin; column < columnEnd; ++column) {
+      RayState& ray = rays[count++];
+      pixelToView(f, row, column, pf.zoom, pf.panH, pf.panV, ray.u, ray.v);
+      ray.best = kMode == ProjectionMode::kMaximum ? -std::numeric_limits<float>::infinity()
+                                                   : std::numeric_limits<float>::infinity();
+      ray.sum = 0.0;
+      ray.count = 0;
+      if (kMode == ProjectionMode::kSection) {
+        const Point3 p = positionAt<kTurn>(f, ray.u, ray.v, pf.arguments.centre);
+        if (inside(f, p)) {
+          ray.count = 1;
+          ray.best = valueAt(f.volume, f.nx, f.ny, p);
+        }
+        continue;
+      }
+      ray.first = 0;
+      ray.end = pf.endDepth - pf.firstDepth;
+      clipRaySteps<-1>(f, ray.u, ray.v, pf.firstDepth, 1.0, ray.first, ray.end);
+      if (ray.first >= ray.end) continue;
+      if (stepBegin >= stepEnd) {
+        stepBegin = ray.first;
+        stepEnd = ray.end;
+      } else {
+        stepBegin = std::min(stepBegin, ray.first);
+        stepEnd = std::max(stepEnd, ray.end);
+      }
+    }
+  for (int step = stepBegin; step < stepEnd; ++step) {
+    const float depth = static_cast<float>(pf.firstDepth + step);
+    for (int k = 0; k < count; ++k) {
+      RayState& ray = rays[k];
+      if (step < ray.first || step >= ray.end) continue;
+      const Point3 p = positionAt<kTurn>(f, ray.u, ray.v, depth);
+      if (inside(f, p)) takeSample<kMode>(pf, p, ray);
     }
   }
-  if (count == 0) return kNoSample;
-  return kMode == ProjectionMode::kAverage ? rounded(sum / count) : rounded(best);
+  int k = 0;
+  for (int row = rowBegin; row < rowEnd; ++row) {
+    int16_t* pixel = pf.arguments.picture + static_cast<ptrdiff_t>(row) * f.width;
+    for (int column = columnBegin; column < columnEnd; ++column) pixel[column] = result<kMode>(rays[k++]);
+  }
 }
 
 template <ProjectionMode kMode, Turn kTurn>
 void castRows(const ProjectionFrame& pf, int rowBegin, int rowEnd) {
-  const RenderFrame& f = pf.geometry;
-  for (int row = rowBegin; row < rowEnd; ++row) {
-    int16_t* pixel = pf.arguments.picture + static_cast<ptrdiff_t>(row) * f.width;
-    for (int column = 0; column < f.width; ++column) {
-      float u, v;
-      pixelToView(f, row, column, pf.zoom, pf.panH, pf.panV, u, v);
-      pixel[column] = castRay<kMode, kTurn>(pf, u, v);
-    }
-  }
+  for (int row = rowBegin; row < rowEnd; ++row)
+    for (int column = 0; column < pf.geometry.width; column += kTileColumns)
+      castTile<kMode, kTurn>(pf, row, row + 1, column, std::min(pf.geometry.width, column + kTileColumns));
 }
 
 template <ProjectionMode kMode>
@@ -178,7 +225,7 @@ void castAllRows(const ProjectionFrame& pf, int rows) {
   const bool noRoll = r.s3 == 0.0f && r.c3 == 1.0f;
   const bool none = noRoll && r.s1 == 0.0f && r.s2 == 0.0f && r.c1 == 1.0f && r.c2 == 1.0f;
   // Rays are independent: small chunks of rows shared among one thread per core even out unequal rows.
-  constexpr int kRowsPerChunk = 8;
+  constexpr int kRowsPerChunk = 8;  // castTile's rows
   const int threads = std::min(pf.arguments.workers, kestrave::availableCores());
   kestrave::fanOutChunks(threads, rows, kRowsPerChunk, [&](int rowBegin, int rowEnd) {
     if (none)
