@@ -9,6 +9,12 @@ RenderDispatcher::RenderDispatcher(VolumeState& volumes, const frame::ProgramSta
     : volumes_(volumes), program_(program), lumra_(lumra), panel_(panel) {}
 
 void RenderDispatcher::VRDISP(int mode) {
+  const ProjectionSettings projection = panel_.projectionSettings();
+  if (projection.mode != PictureMode::kShaded) {
+    if (mode == 0 || mode == 1) renderProjection(projection, true);
+    if (mode == 1 || mode == 2) renderProjection(projection, false);
+    return;
+  }
   switch (mode) {
     case 0:
       CVR256MAG();
@@ -33,6 +39,17 @@ bool RenderDispatcher::renderable() const {
   if (volumes_.volumeLoaded == 0 || !volumes_.workingVolume) return false;
   if (volumes_.renderWidth < 2 || volumes_.renderHeight < 2) return false;
   return volumes_.renderBuffer.size() >= size_t{4} * volumes_.renderWidth * volumes_.renderHeight;
+}
+
+void RenderDispatcher::renderProjection(const ProjectionSettings& settings, bool quick) {
+  if (!renderable() || !windowTransfer_) return;
+  const int32_t side =
+      quick && settings.mode != PictureMode::kSection ? kPreviewSide : std::max(volumes_.renderWidth, volumes_.renderHeight);
+  if (!quick) panel_.clearClipboard();
+  projectVolume(volumes_, settings, panel_.magnificationText(), program_.pi, lumra_, side, projection_);
+  showProjection(volumes_, projection_, side, settings, windowTransfer_);
+  panel_.showRenderBuffer();
+  if (!quick) panel_.copyPictureToClipboard();
 }
 
 void RenderDispatcher::CVR256MAG() {

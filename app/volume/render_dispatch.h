@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/program_state.h"
 #include "volume/lumra_calls.h"
+#include "volume/projection_render.h"
 #include "volume/render_arguments.h"
 #include "volume/render_parameters.h"
 #include "volume/volume_state.h"
@@ -26,6 +28,8 @@ class RenderPanel {
   // Shows RenderBuffer, then lets pending events run.
   virtual void showRenderBuffer() = 0;
   virtual void copyPictureToClipboard() = 0;
+  // The picture asked for: the shaded one unless a projection is chosen.
+  virtual ProjectionSettings projectionSettings() { return {}; }
 };
 
 class RenderDispatcher {
@@ -40,7 +44,14 @@ class RenderDispatcher {
   void CVRBASIC();
   void ILUMRA();
 
+  // Projections are shown only once a window transfer is given.
+  void setWindowTransfer(WindowTransfer transfer) { windowTransfer_ = std::move(transfer); }
+
  private:
+  // The projection chosen on the panel: a quick one at 256 x 256 (sections, being cheap, always at the render
+  // size), or the final one, which also goes to the clipboard.
+  void renderProjection(const ProjectionSettings& settings, bool quick);
+
   bool renderable() const;
 
   VolumeState& volumes_;
@@ -48,6 +59,8 @@ class RenderDispatcher {
   LumraCalls& lumra_;
   RenderPanel& panel_;
   std::vector<uint8_t> preview_;
+  WindowTransfer windowTransfer_;
+  std::vector<int16_t> projection_;
 };
 
 }  // namespace kestrave::volume
