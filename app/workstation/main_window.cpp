@@ -1,4 +1,4 @@
-#include "frame/gui/main_window.h"
+#include "workstation/main_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -14,7 +14,11 @@
 #include "frame/startup.h"
 #include "frame/window_presets.h"
 
-namespace kestrave::frame {
+namespace kestrave::workstation {
+
+using frame::RenderTint;
+using frame::RoiRect;
+using frame::writePlain;
 
 namespace {
 const QColor kRegionColour(255, 200, 0);
@@ -517,4 +521,4 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-}  // namespace kestrave::frame
+}  // namespace kestrave::workstation

@@ -4,7 +4,7 @@
 
 #include <clocale>
 
-#include "frame/gui/main_window.h"
+#include "workstation/main_window.h"
 #include "frame/gui/qt_operator_dialogs.h"
 
 int main(int argc, char** argv) {
@@ -15,12 +15,12 @@ int main(int argc, char** argv) {
   std::string folder = QCoreApplication::applicationDirPath().toLocal8Bit().toStdString() + "/";
 
   kestrave::frame::QtOperatorDialogs dialogs;
-  kestrave::frame::ProgramServices services;
+  kestrave::workstation::ProgramServices services;
   services.appFolder = folder;
   services.libraryFolder = folder;
   services.dialogs = &dialogs;
 
-  kestrave::frame::MainWindow window(services);
+  kestrave::workstation::MainWindow window(services);
   dialogs.setParent(&window);
   if (!window.runStartup()) return 1;
   window.show();
