@@ -47,13 +47,28 @@ void RenderDispatcher::renderProjection(const ProjectionSettings& settings, bool
       quick && settings.mode != PictureMode::kSection ? kPreviewSide : std::max(volumes_.renderWidth, volumes_.renderHeight);
   if (!quick) panel_.clearClipboard();
   projectVolume(volumes_, settings, panel_.magnificationText(), program_.pi, lumra_, side, projection_);
+  projectionSide_ = side;
   showProjection(volumes_, projection_, side, settings, windowTransfer_);
+  projectionShown_ = true;
   panel_.showRenderBuffer();
   if (!quick) panel_.copyPictureToClipboard();
 }
 
+bool RenderDispatcher::showsProjection() const {
+  return projectionShown_ && program_.displayMode == 1;
+}
+
+void RenderDispatcher::rewindowProjection() {
+  if (!showsProjection() || !renderable() || !windowTransfer_) return;
+  panel_.clearClipboard();
+  showProjection(volumes_, projection_, projectionSide_, panel_.projectionSettings(), windowTransfer_);
+  panel_.showRenderBuffer();
+  panel_.copyPictureToClipboard();
+}
+
 void RenderDispatcher::CVR256MAG() {
   if (!renderable()) return;
+  projectionShown_ = false;
   RenderArguments arguments = prepareRender(volumes_, panel_.parameterTexts(), program_.pi);
   setZoomAndPan(arguments.view, panel_.magnificationText(), volumes_.renderPan);
   preview_.assign(size_t{4} * kPreviewSide * kPreviewSide, 0);
@@ -68,6 +83,7 @@ void RenderDispatcher::CVR256MAG() {
 
 void RenderDispatcher::CVRBASIC() {
   if (!renderable()) return;
+  projectionShown_ = false;
   panel_.clearClipboard();
   RenderArguments arguments = prepareRender(volumes_, panel_.parameterTexts(), program_.pi);
   setZoomAndPan(arguments.view, panel_.magnificationText(), volumes_.renderPan);
@@ -86,6 +102,7 @@ void RenderDispatcher::ILUMRA() {
     volumes_.renderBusy = 0;
     return;
   }
+  projectionShown_ = false;
   RenderArguments arguments = prepareRender(volumes_, panel_.parameterTexts(), program_.pi);
   panel_.clearClipboard();
   const ClampedParameters& p = arguments.parameters;

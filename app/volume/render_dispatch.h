@@ -47,6 +47,12 @@ class RenderDispatcher {
   // Projections are shown only once a window transfer is given.
   void setWindowTransfer(WindowTransfer transfer) { windowTransfer_ = std::move(transfer); }
 
+  // Whether the picture last shown was a projection (and is still shown).
+  bool showsProjection() const;
+  // Shows the last projection again through the panel's current window, without rendering it anew; the
+  // picture goes to the clipboard as a final one does.
+  void rewindowProjection();
+
  private:
   // The projection chosen on the panel: a quick one at 256 x 256 (sections, being cheap, always at the render
   // size), or the final one, which also goes to the clipboard.
@@ -61,6 +67,8 @@ class RenderDispatcher {
   std::vector<uint8_t> preview_;
   WindowTransfer windowTransfer_;
   std::vector<int16_t> projection_;
+  int32_t projectionSide_ = 0;
+  bool projectionShown_ = false;
 };
 
 }  // namespace kestrave::volume
