@@ -111,6 +111,25 @@ struct ProjectionFrame {
   float zoom, panH, panV;
   int firstDepth, endDepth;  // the slab's integer depths [firstDepth, endDepth)
   const BrickBounds* bricks = nullptr;
+  // Steps per unit of position along each axis (|1 / advance|, infinite where the ray does not move along it).
+  double stepsPerUnit[3] = {0.0, 0.0, 0.0};
+  bool rising[3] = {true, true, true};
+
+  // The steps after the one at p whose positions certainly stay in p's brick: the ray's positions are affine in
+  // the step up to roundings far below the margin of a hundredth of a sample kept from the brick's faces.
+  int stepsWithinBrick(const Point3& p) const {
+    const float position[3] = {p.x, p.y, p.z};
+    double steps = 1e9;
+    for (int a = 0; a < 3; ++a) {
+      const int start = (static_cast<int>(position[a]) >> BrickBounds::kShift) << BrickBounds::kShift;
+      const double ahead = rising[a] ? start + BrickBounds::kSide - double(position[a]) : double(position[a]) - start;
+      const double behind = BrickBounds::kSide - ahead;
+      if (ahead < 0.01 || behind < 0.01) return 0;  // so near a face that rounding might cross it
+      if (stepsPerUnit[a] == std::numeric_limits<double>::infinity()) continue;
+      steps = std::min(steps, (ahead - 0.01) * stepsPerUnit[a]);
+    }
+    return steps > 0.0 ? static_cast<int>(steps) : 0;
+  }
 };
 
 // Which turns the view has, so that a plain view pays for none of the others' arithmetic (the shorter maps give
@@ -132,20 +151,29 @@ inline bool inside(const RenderFrame& f, const Point3& p) {
 struct RayState {
   float u, v;
   int first, end;  // its steps that may count (clipped to the volume)
+  int next;        // the next step it takes (later than step + 1 after passing over a brick)
   float best;
   double sum;
   int count;
 };
 
+// A sample at `step`; a maximum or minimum ray whose best value the sample's brick cannot pass also passes over
+// the rest of the brick.
 template <ProjectionMode kMode>
-inline void takeSample(const ProjectionFrame& pf, const Point3& p, RayState& ray) {
+inline void takeSample(const ProjectionFrame& pf, const Point3& p, int step, RayState& ray) {
   const RenderFrame& f = pf.geometry;
   ++ray.count;
   if (kMode == ProjectionMode::kMaximum) {
-    if (pf.bricks && pf.bricks->greatest(pf.bricks->brickOf(p)) <= ray.best) return;
+    if (pf.bricks && pf.bricks->greatest(pf.bricks->brickOf(p)) <= ray.best) {
+      ray.next = step + 1 + pf.stepsWithinBrick(p);
+      return;
+    }
     ray.best = std::max(ray.best, valueAt(f.volume, f.nx, f.ny, p));
   } else if (kMode == ProjectionMode::kMinimum) {
-    if (pf.bricks && pf.bricks->least(pf.bricks->brickOf(p)) >= ray.best) return;
+    if (pf.bricks && pf.bricks->least(pf.bricks->brickOf(p)) >= ray.best) {
+      ray.next = step + 1 + pf.stepsWithinBrick(p);
+      return;
+    }
     ray.best = std::min(ray.best, valueAt(f.volume, f.nx, f.ny, p));
   } else {
     ray.sum += valueAt(f.volume, f.nx, f.ny, p);
@@ -187,6 +215,7 @@ void castTile(const ProjectionFrame& pf, int rowBegin, int rowEnd, int columnBeg
       ray.first = 0;
       ray.end = pf.endDepth - pf.firstDepth;
       clipRaySteps<-1>(f, ray.u, ray.v, pf.firstDepth, 1.0, ray.first, ray.end);
+      ray.next = ray.first;
       if (ray.first >= ray.end) continue;
       if (stepBegin >= stepEnd) {
         stepBegin = ray.first;
@@ -200,9 +229,9 @@ void castTile(const ProjectionFrame& pf, int rowBegin, int rowEnd, int columnBeg
     const float depth = static_cast<float>(pf.firstDepth + step);
     for (int k = 0; k < count; ++k) {
       RayState& ray = rays[k];
-      if (step < ray.first || step >= ray.end) continue;
+      if (step < ray.next || step >= ray.end) continue;
       const Point3 p = positionAt<kTurn>(f, ray.u, ray.v, depth);
-      if (inside(f, p)) takeSample<kMode>(pf, p, ray);
+      if (inside(f, p)) takeSample<kMode>(pf, p, step, ray);
     }
   }
   int k = 0;
@@ -266,6 +295,13 @@ void renderProjection(const ProjectionArguments& a) {
                      0,
                      0};
   slabDepths(a, pf.firstDepth, pf.endDepth);
+  double advance[3];
+  depthAxis(pf.geometry.rotation, advance[0], advance[1], advance[2]);
+  for (int axis = 0; axis < 3; ++axis) {
+    pf.rising[axis] = advance[axis] >= 0.0;
+    pf.stepsPerUnit[axis] = std::fabs(advance[axis]) < 1e-9 ? std::numeric_limits<double>::infinity()
+                                                             : 1.0 / std::fabs(advance[axis]);
+  }
   const int rows = band * a.workers;
   const auto mode = static_cast<ProjectionMode>(a.mode);
   // The bounds cost one pass over the volume: worth it only when the rays take more samples than that.
