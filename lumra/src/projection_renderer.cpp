@@ -7,6 +7,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "kestrave/worker_fan_out.h"
 #include "ray_caster.h"
 #include "trilinear.h"
@@ -111,6 +115,7 @@ struct ProjectionFrame {
   float zoom, panH, panV;
   int firstDepth, endDepth;  // the slab's integer depths [firstDepth, endDepth)
   const BrickBounds* bricks = nullptr;
+  bool lanes = false;  // the tiles walk eight rays at a time (castTileLanes)
   // Steps per unit of position along each axis (|1 / advance|, infinite where the ray does not move along it).
   double stepsPerUnit[3] = {0.0, 0.0, 0.0};
   bool rising[3] = {true, true, true};
@@ -191,6 +196,131 @@ inline int16_t result(const RayState& ray) {
 // depth, so sums are formed as ray by ray.
 constexpr int kTileColumns = 128;
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LUMRA_PROJECTION_LANES 1
+
+// The first and second 16-bit sample of each 32-bit word, as floats (exact).
+__attribute__((target("avx2"))) inline __m256 lowHalves(__m256i words) {
+  return _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(words, 16), 16));
+}
+__attribute__((target("avx2"))) inline __m256 highHalves(__m256i words) {
+  return _mm256_cvtepi32_ps(_mm256_srai_epi32(words, 16));
+}
+
+// The steps of a tile's rays, eight rays at a time in 256-bit lanes: each lane does the scalar path's single
+// precision operations in the same order (a blend of zero weight reads its corner exactly, so whole positions need
+// no test), and the average's double sums take the samples in the same order, so every result is the same.
+template <ProjectionMode kMode, Turn kTurn>
+__attribute__((target("avx2"))) void walkTileLanes(const ProjectionFrame& pf, RayState* rays, int count,
+                                                     int stepBegin, int stepEnd) {
+  const RenderFrame& f = pf.geometry;
+  constexpr int kLanes = 8;
+  const int padded = (count + kLanes - 1) / kLanes * kLanes;
+  alignas(32) float us[kTileColumns], vs[kTileColumns], best[kTileColumns];
+  alignas(32) int32_t ends[kTileColumns], nexts[kTileColumns], taken[kTileColumns];
+  alignas(32) double sums[kTileColumns];
+  for (int k = 0; k < padded; ++k) {
+    const bool real = k < count;
+    us[k] = real ? rays[k].u : 0.0f;
+    vs[k] = real ? rays[k].v : 0.0f;
+    best[k] = real ? rays[k].best : 0.0f;
+    ends[k] = real ? rays[k].end : std::numeric_limits<int32_t>::min();  // never active
+    nexts[k] = real ? rays[k].next : std::numeric_limits<int32_t>::max();
+    taken[k] = real ? rays[k].count : 0;
+    sums[k] = real ? rays[k].sum : 0.0;
+  }
+  const ViewRotation& r = f.rotation;
+  const __m256 c1 = _mm256_set1_ps(r.c1), s1 = _mm256_set1_ps(r.s1), c2 = _mm256_set1_ps(r.c2),
+               s2 = _mm256_set1_ps(r.s2), c3 = _mm256_set1_ps(r.c3), s3 = _mm256_set1_ps(r.s3);
+  const __m256 halfX = _mm256_set1_ps(f.halfX), halfY = _mm256_set1_ps(f.halfY), halfZ = _mm256_set1_ps(f.halfZ);
+  const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+  const __m256 limitX = _mm256_set1_ps(static_cast<float>(f.nx - 1)),
+               limitY = _mm256_set1_ps(static_cast<float>(f.ny - 1)),
+               limitZ = _mm256_set1_ps(static_cast<float>(f.nz - 1));
+  const __m256i rowStride = _mm256_set1_epi32(f.nx), sliceRows = _mm256_set1_epi32(f.ny);
+  const __m256i sliceStride = _mm256_set1_epi32(f.nx * f.ny);
+  const int* volumeWords = reinterpret_cast<const int*>(f.volume);
+  for (int step = stepBegin; step < stepEnd; ++step) {
+    const __m256 depth = _mm256_set1_ps(static_cast<float>(pf.firstDepth + step));
+    const __m256i stepLanes = _mm256_set1_epi32(step);
+    for (int k = 0; k < padded; k += kLanes) {
+      const __m256i next = _mm256_load_si256(reinterpret_cast<const __m256i*>(nexts + k));
+      const __m256i end = _mm256_load_si256(reinterpret_cast<const __m256i*>(ends + k));
+      const __m256i active =
+          _mm256_andnot_si256(_mm256_cmpgt_epi32(next, stepLanes), _mm256_cmpgt_epi32(end, stepLanes));
+      if (_mm256_testz_si256(active, active)) continue;
+      const __m256 u = _mm256_load_ps(us + k), v = _mm256_load_ps(vs + k);
+      __m256 x, y, z;
+      if (kTurn == Turn::kNone) {
+        x = _mm256_add_ps(u, halfX);
+        y = _mm256_add_ps(depth, halfY);
+        z = _mm256_add_ps(v, halfZ);
+      } else {
+        const __m256 p = _mm256_add_ps(_mm256_mul_ps(u, c1), _mm256_mul_ps(depth, s1));
+        const __m256 m = _mm256_sub_ps(_mm256_mul_ps(depth, c1), _mm256_mul_ps(u, s1));
+        y = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m, c2), _mm256_mul_ps(v, s2)), halfY);
+        const __m256 w = _mm256_sub_ps(_mm256_mul_ps(v, c2), _mm256_mul_ps(m, s2));
+        if (kTurn == Turn::kNoRoll) {
+          x = _mm256_add_ps(p, halfX);
+          z = _mm256_add_ps(w, halfZ);
+        } else {
+          x = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(p, c3), _mm256_mul_ps(w, s3)), halfX);
+          z = _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(w, c3), _mm256_mul_ps(p, s3)), halfZ);
+        }
+      }
+      const __m256 insideLanes = _mm256_and_ps(
+          _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(x, zero, _CMP_GE_OQ), _mm256_cmp_ps(x, limitX, _CMP_LT_OQ)),
+                        _mm256_and_ps(_mm256_cmp_ps(y, zero, _CMP_GE_OQ), _mm256_cmp_ps(y, limitY, _CMP_LT_OQ))),
+          _mm256_and_ps(_mm256_cmp_ps(z, zero, _CMP_GE_OQ), _mm256_cmp_ps(z, limitZ, _CMP_LT_OQ)));
+      const __m256i mask = _mm256_and_si256(active, _mm256_castps_si256(insideLanes));
+      if (_mm256_testz_si256(mask, mask)) continue;
+      __m256i* takenLanes = reinterpret_cast<__m256i*>(taken + k);
+      _mm256_store_si256(takenLanes, _mm256_sub_epi32(_mm256_load_si256(takenLanes), mask));
+      const __m256i ix = _mm256_cvttps_epi32(x), iy = _mm256_cvttps_epi32(y), iz = _mm256_cvttps_epi32(z);
+      const __m256 bestLanes = _mm256_load_ps(best + k);
+      const __m256 fx = _mm256_sub_ps(x, _mm256_cvtepi32_ps(ix)), fy = _mm256_sub_ps(y, _mm256_cvtepi32_ps(iy)),
+                   fz = _mm256_sub_ps(z, _mm256_cvtepi32_ps(iz));
+      const __m256i corner =
+          _mm256_add_epi32(ix, _mm256_mullo_epi32(rowStride, _mm256_add_epi32(iy, _mm256_mullo_epi32(sliceRows, iz))));
+      const __m256i none = _mm256_setzero_si256();
+      const __m256i w00 = _mm256_mask_i32gather_epi32(none, volumeWords, corner, mask, 2);
+      const __m256i w10 = _mm256_mask_i32gather_epi32(none, volumeWords, _mm256_add_epi32(corner, rowStride), mask, 2);
+      const __m256i w01 =
+          _mm256_mask_i32gather_epi32(none, volumeWords, _mm256_add_epi32(corner, sliceStride), mask, 2);
+      const __m256i w11 = _mm256_mask_i32gather_epi32(
+          none, volumeWords, _mm256_add_epi32(corner, _mm256_add_epi32(sliceStride, rowStride)), mask, 2);
+      // blendCorners, lane by lane.
+      const __m256 gx = _mm256_sub_ps(one, fx), gy = _mm256_sub_ps(one, fy), gz = _mm256_sub_ps(one, fz);
+      const __m256 c00 = _mm256_add_ps(_mm256_mul_ps(lowHalves(w00), gx), _mm256_mul_ps(highHalves(w00), fx));
+      const __m256 c10 = _mm256_add_ps(_mm256_mul_ps(lowHalves(w10), gx), _mm256_mul_ps(highHalves(w10), fx));
+      const __m256 c01 = _mm256_add_ps(_mm256_mul_ps(lowHalves(w01), gx), _mm256_mul_ps(highHalves(w01), fx));
+      const __m256 c11 = _mm256_add_ps(_mm256_mul_ps(lowHalves(w11), gx), _mm256_mul_ps(highHalves(w11), fx));
+      const __m256 c0 = _mm256_add_ps(_mm256_mul_ps(c00, gy), _mm256_mul_ps(c10, fy));
+      const __m256 c1v = _mm256_add_ps(_mm256_mul_ps(c01, gy), _mm256_mul_ps(c11, fy));
+      const __m256 value = _mm256_add_ps(_mm256_mul_ps(c0, gz), _mm256_mul_ps(c1v, fz));
+      const __m256 taking = _mm256_castsi256_ps(mask);
+      if (kMode == ProjectionMode::kMaximum) {
+        _mm256_store_ps(best + k, _mm256_blendv_ps(bestLanes, _mm256_max_ps(value, bestLanes), taking));
+      } else if (kMode == ProjectionMode::kMinimum) {
+        _mm256_store_ps(best + k, _mm256_blendv_ps(bestLanes, _mm256_min_ps(value, bestLanes), taking));
+      } else {
+        // Lanes not taking a sample add +0.0, which leaves their sums as they are.
+        const __m256 added = _mm256_blendv_ps(zero, value, taking);
+        _mm256_store_pd(sums + k, _mm256_add_pd(_mm256_load_pd(sums + k), _mm256_cvtps_pd(_mm256_castps256_ps128(added))));
+        _mm256_store_pd(sums + k + 4,
+                        _mm256_add_pd(_mm256_load_pd(sums + k + 4), _mm256_cvtps_pd(_mm256_extractf128_ps(added, 1))));
+      }
+    }
+  }
+  for (int k = 0; k < count; ++k) {
+    rays[k].best = best[k];
+    rays[k].count = taken[k];
+    rays[k].sum = sums[k];
+    rays[k].next = nexts[k];
+  }
+}
+#endif
+
 template <ProjectionMode kMode, Turn kTurn>
 void castTile(const ProjectionFrame& pf, int rowBegin, int rowEnd, int columnBegin, int columnEnd) {
   const RenderFrame& f = pf.geometry;
@@ -225,6 +355,12 @@ void castTile(const ProjectionFrame& pf, int rowBegin, int rowEnd, int columnBeg
         stepEnd = std::max(stepEnd, ray.end);
       }
     }
+#ifdef LUMRA_PROJECTION_LANES
+  if (kMode != ProjectionMode::kSection && pf.lanes) {
+    walkTileLanes<kMode, kTurn>(pf, rays, count, stepBegin, stepEnd);
+    stepEnd = stepBegin;  // walked
+  }
+#endif
   for (int step = stepBegin; step < stepEnd; ++step) {
     const float depth = static_cast<float>(pf.firstDepth + step);
     for (int k = 0; k < count; ++k) {
@@ -295,6 +431,10 @@ void renderProjection(const ProjectionArguments& a) {
                      0,
                      0};
   slabDepths(a, pf.firstDepth, pf.endDepth);
+#ifdef LUMRA_PROJECTION_LANES
+  // The lanes index samples in 32 bits.
+  pf.lanes = a.lanes && static_cast<double>(a.nx) * a.ny * a.nz < 2147483647.0 && __builtin_cpu_supports("avx2");
+#endif
   double advance[3];
   depthAxis(pf.geometry.rotation, advance[0], advance[1], advance[2]);
   for (int axis = 0; axis < 3; ++axis) {
@@ -304,10 +444,11 @@ void renderProjection(const ProjectionArguments& a) {
   }
   const int rows = band * a.workers;
   const auto mode = static_cast<ProjectionMode>(a.mode);
-  // The bounds cost one pass over the volume: worth it only when the rays take more samples than that.
+  // The bounds cost one pass over the volume, worth it only when the rays take more samples than that, and only
+  // one ray at a time: rays in lanes sample faster than they would test bounds and pass over bricks.
   BrickBounds bricks;
   const double raySamples = static_cast<double>(a.width) * rows * (pf.endDepth - pf.firstDepth);
-  if ((mode == ProjectionMode::kMaximum || mode == ProjectionMode::kMinimum) &&
+  if (!pf.lanes && (mode == ProjectionMode::kMaximum || mode == ProjectionMode::kMinimum) &&
       raySamples >= static_cast<double>(a.nx) * a.ny * a.nz &&
       bricks.build(a.volume, a.nx, a.ny, a.nz, std::min(a.workers, kestrave::availableCores())))
     pf.bricks = &bricks;

@@ -18,6 +18,7 @@ struct ProjectionArguments {
   float a1, a2, a3;
   const float* view;
   int32_t workers;
+  bool lanes = true;  // eight rays at a time where the processor has the instructions; false: one at a time
 };
 
 // The value of a pixel whose ray counts no sample.

@@ -10,6 +10,7 @@
 
 #include "lumra.h"
 #include "phantom/phantom.h"
+#include "projection_renderer.h"
 #include "reference_projection.h"
 #include "render_fixtures.h"
 
@@ -34,6 +35,17 @@ std::vector<int16_t> project(const Volume& volume, const Projection& p) {
   std::vector<int16_t> picture(size_t(p.width) * p.height, kUntouchedPixel);
   vr3dprojms(picture.data(), volume.samples.data(), volume.nx, volume.ny, volume.nz, p.width, p.height, p.mode,
              p.centre, p.thickness, p.a1, p.a2, p.a3, p.view.data(), p.workers);
+  return picture;
+}
+
+// The optimised code one ray at a time, without the eight-ray lanes.
+std::vector<int16_t> projectOneRayAtATime(const Volume& volume, const Projection& p) {
+  std::vector<int16_t> picture(size_t(p.width) * p.height, kUntouchedPixel);
+  lumra::ProjectionArguments arguments{picture.data(), volume.samples.data(), volume.nx, volume.ny, volume.nz,
+                                      p.width, p.height, p.mode, p.centre, p.thickness, p.a1, p.a2, p.a3,
+                                      p.view.data(), p.workers};
+  arguments.lanes = false;
+  lumra::renderProjection(arguments);
   return picture;
 }
 
@@ -110,6 +122,7 @@ TEST(Projection, EveryModeMatchesThePerRayFormAcrossViewsAndSlabs) {
         p.workers = 1 + mode;
         const std::vector<int16_t> slow = projectReference(volume, p);
         expectSamePictures(project(volume, p), slow, p.width);
+        expectSamePictures(projectOneRayAtATime(volume, p), slow, p.width);
         shown += countSampled(slow) > 0;
       }
   // Only the slab beyond the volume shows nothing (the section at depth 60 included).
@@ -135,7 +148,9 @@ TEST(Projection, SparseVolumeMatchesThePerRayFormFromManyDirections) {
       p.a3 = a[2];
       p.workers = 3;
       SCOPED_TRACE("angles " + std::to_string(a[0]) + " " + std::to_string(a[1]) + " mode " + std::to_string(mode));
-      expectSamePictures(project(volume, p), projectReference(volume, p), p.width);
+      const std::vector<int16_t> slow = projectReference(volume, p);
+      expectSamePictures(project(volume, p), slow, p.width);
+      expectSamePictures(projectOneRayAtATime(volume, p), slow, p.width);
     }
 }
 
