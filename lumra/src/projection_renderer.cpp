@@ -194,7 +194,7 @@ inline int16_t result(const RayState& ray) {
 // A tile of rays walks the slab together, one depth after the other: the samples of neighbouring rays at one
 // depth share cache lines, and the next depth's lie beside them. Each ray still takes its samples in order of
 // depth, so sums are formed as ray by ray.
-constexpr int kTileColumns = 128;
+constexpr int kTileColumns = 512;
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define LUMRA_PROJECTION_LANES 1
