@@ -1,5 +1,5 @@
-// Projections and sections of the 512^3 phantom: maximum at 512^2, minimum and average beside it, the 256^2
-// preview, and a 512^2 section, in one run so their ratios hold.
+// Projections and sections of the 512^3 phantom: maximum at 512^2, minimum and average beside it, the quick
+// pictures of a drag (256^2, and the 128^2 the program uses), and a 512^2 section, in one run so their ratios hold.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -35,6 +35,8 @@ BENCHMARK(projectPhantom)
     ->ArgsProduct({{512}, {0, 1, 2}, {0, 1}})
     ->Args({256, 0, 1})
     ->Args({256, 2, 1})
+    ->Args({128, 0, 1})
+    ->Args({128, 2, 1})
     ->Args({512, 3, 0})
     ->Args({512, 3, 1})
     ->Unit(benchmark::kMillisecond)

@@ -14,6 +14,9 @@ namespace kestrave::volume {
 
 enum class PictureMode { kShaded, kMaximum, kMinimum, kAverage, kSection };
 
+// The side of the quick projections shown while the view is dragged.
+constexpr int32_t kProjectionPreviewSide = 128;
+
 // Thicker than the volume's diagonal: the whole depth takes part.
 constexpr float kWholeVolumeSlab = 1024.0f;
 

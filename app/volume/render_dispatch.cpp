@@ -43,8 +43,9 @@ bool RenderDispatcher::renderable() const {
 
 void RenderDispatcher::renderProjection(const ProjectionSettings& settings, bool quick) {
   if (!renderable() || !windowTransfer_) return;
-  const int32_t side =
-      quick && settings.mode != PictureMode::kSection ? kPreviewSide : std::max(volumes_.renderWidth, volumes_.renderHeight);
+  const int32_t side = quick && settings.mode != PictureMode::kSection
+                           ? kProjectionPreviewSide
+                           : std::max(volumes_.renderWidth, volumes_.renderHeight);
   if (!quick) panel_.clearClipboard();
   projectVolume(volumes_, settings, panel_.magnificationText(), program_.pi, lumra_, side, projection_);
   projectionSide_ = side;

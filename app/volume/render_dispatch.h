@@ -54,8 +54,9 @@ class RenderDispatcher {
   void rewindowProjection();
 
  private:
-  // The projection chosen on the panel: a quick one at 256 x 256 (sections, being cheap, always at the render
-  // size), or the final one, which also goes to the clipboard.
+  // The projection chosen on the panel: a quick one at 128 x 128 (every ray of a projection crosses the whole
+  // slab, so a quarter of the shaded preview's rays keeps a drag at screen rate; sections, being cheap, always
+  // at the render size), or the final one, which also goes to the clipboard.
   void renderProjection(const ProjectionSettings& settings, bool quick);
 
   bool renderable() const;
