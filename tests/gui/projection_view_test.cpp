@@ -55,13 +55,16 @@ class ProjectionViewTest : public QObject {
 
   // The picture of the library and the window transfer called directly for the current view (angles 0, zoom 1):
   // grey, top row first as the picture box shows it.
-  QImage direct(volume::PictureMode mode, float centre, float thickness, int width, int level) {
+  QImage direct(volume::PictureMode mode, float centre, float thickness, int width, int level,
+               volume::ViewAngles angles = {}) {
     std::vector<float> view(256, 0.0f);
     view[100] = 1.0f;
+    const float pi = program->state().pi;
     std::vector<int16_t> values(size_t{kSide} * kSide);
     program->window->lumra().vr3dprojms(values.data(), volumes().workingVolume->data(), kSide, kSide, kSide, kSide,
-                                        kSide, volume::lumraProjectionMode(mode), centre, thickness, 0.0f, 0.0f,
-                                        0.0f, view.data(), 8);
+                                        kSide, volume::lumraProjectionMode(mode), centre, thickness,
+                                        angles.spin * pi / 180.0f, angles.tilt * pi / 180.0f,
+                                        angles.rotation * pi / 180.0f, view.data(), 8);
     std::vector<int16_t> slice(values.size());
     for (int row = 0; row < kSide; ++row)
       std::copy_n(values.data() + size_t(kSide - 1 - row) * kSide, kSide, slice.data() + size_t(row) * kSide);
@@ -178,6 +181,24 @@ class ProjectionViewTest : public QObject {
     QTest::mouseRelease(picture, Qt::RightButton, Qt::NoModifier, QPoint(260, 150));
     QCOMPARE(program->control<QLineEdit>("SIKI1TX")->text(), ct1);
     QCOMPARE(shown(), before);
+  }
+
+  void rotationDragShowsQuickPicturesThenTheFinalOne() {
+    QWidget* picture = &program->window->picture();
+    QTest::mousePress(picture, Qt::LeftButton, Qt::NoModifier, QPoint(100, 300));
+    for (const QPoint to : {QPoint(130, 290), QPoint(170, 270)}) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(to), picture->mapToGlobal(QPointF(to)), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(picture, &move);
+    }
+    const volume::ViewAngles turned = volumes().viewAngles;
+    QVERIFY(turned.spin != 0.0f || turned.tilt != 0.0f);
+    const auto& bone = program->state().windowPresets[kestrave::display::DisplayCommands::kBonePreset];
+    const QImage final = direct(volume::PictureMode::kMaximum, 120.0f, 1024.0f, bone.width, bone.level, turned);
+    // During the drag: the quick picture, coarser than the final one.
+    QVERIFY(!firstDifference(shown(), final).isEmpty());
+    QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, QPoint(170, 270));
+    QCOMPARE(firstDifference(shown(), final), QString());
   }
 
   void controlSSavesTheShownPicture() {
