@@ -38,9 +38,9 @@ inline int16_t rounded(double value) {
 
 // Greatest and least sample of every brick of 8^3 blend cells, the far neighbours included, so no blend inside
 // a brick leaves [least, greatest] by more than its few roundings. A ray of a maximum projection passes over
-// the cells of a brick whose greatest sample its best value already reaches (the minimum likewise): what such a
-// cell could add differs from that best by those roundings only, far less than the half that decides the
-// rounded result.
+// the cells of a brick whose greatest sample its best value already reaches (the minimum likewise): such a cell
+// could raise the best only when the best lies within those roundings above the bound, a whole number, and both
+// then round to that bound.
 class BrickBounds {
  public:
   static constexpr int kShift = 3;
@@ -57,8 +57,7 @@ class BrickBounds {
     least_.reset(new (std::nothrow) int16_t[count]);
     if (!greatest_ || !least_) return false;
     kestrave::fanOutChunks(workers, bricksZ_, 1, [&](int begin, int end) {
-      std::unique_ptr<int16_t[]> rowGreatest(new int16_t[bricksX_]), rowLeast(new int16_t[bricksX_]);
-      for (int bz = begin; bz < end; ++bz) boundSlab(volume, nx, ny, nz, bz, rowGreatest.get(), rowLeast.get());
+      for (int bz = begin; bz < end; ++bz) boundSlab(volume, nx, ny, nz, bz);
     });
     return true;
   }
@@ -73,8 +72,7 @@ class BrickBounds {
 
  private:
   // Bricks of one layer bz: samples z in [8 bz, 8 bz + 8] within the volume, likewise along y and x.
-  void boundSlab(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int bz, int16_t* rowGreatest,
-                 int16_t* rowLeast) {
+  void boundSlab(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int bz) {
     int16_t* greatest = greatest_.get() + static_cast<size_t>(bz) * bricksX_ * bricksY_;
     int16_t* least = least_.get() + static_cast<size_t>(bz) * bricksX_ * bricksY_;
     std::fill(greatest, greatest + static_cast<size_t>(bricksX_) * bricksY_, std::numeric_limits<int16_t>::min());
@@ -83,6 +81,9 @@ class BrickBounds {
     for (int z = bz * kSide; z <= zEnd; ++z)
       for (int y = 0; y < ny; ++y) {
         const int16_t* row = volume + static_cast<ptrdiff_t>(nx) * (y + static_cast<ptrdiff_t>(ny) * z);
+        // Sample row y belongs to brick y / 8, and also to the brick before when it starts one.
+        const int byFirst = (y % kSide == 0 && y > 0) ? y / kSide - 1 : y / kSide;
+        const int byLast = std::min(y / kSide, bricksY_ - 1);
         for (int bx = 0; bx < bricksX_; ++bx) {
           const int xEnd = std::min(bx * kSide + kSide, nx - 1);
           int16_t high = row[bx * kSide], low = high;
@@ -90,18 +91,12 @@ class BrickBounds {
             high = std::max(high, row[x]);
             low = std::min(low, row[x]);
           }
-          rowGreatest[bx] = high;
-          rowLeast[bx] = low;
-        }
-        // Sample row y belongs to brick y / 8, and also to the brick before when it starts one.
-        const int byFirst = (y % kSide == 0 && y > 0) ? y / kSide - 1 : y / kSide;
-        const int byLast = std::min(y / kSide, bricksY_ - 1);
-        for (int by = byFirst; by <= byLast; ++by)
-          for (int bx = 0; bx < bricksX_; ++bx) {
+          for (int by = byFirst; by <= byLast; ++by) {
             const size_t brick = static_cast<size_t>(by) * bricksX_ + bx;
-            greatest[brick] = std::max(greatest[brick], rowGreatest[bx]);
-            least[brick] = std::min(least[brick], rowLeast[bx]);
+            greatest[brick] = std::max(greatest[brick], high);
+            least[brick] = std::min(least[brick], low);
           }
+        }
       }
   }
 
