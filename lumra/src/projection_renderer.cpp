@@ -110,7 +110,8 @@ struct ProjectionFrame {
   float zoom, panH, panV;
   int firstDepth, endDepth;  // the slab's integer depths [firstDepth, endDepth)
   const BrickBounds* bricks = nullptr;
-  bool lanes = false;  // the tiles walk eight rays at a time (castTileLanes)
+  bool lanes = false;  // the tiles walk eight rays at a time (walkTileLanes)
+  int tileColumns = 0;  // rays of a tile, at most kTileColumns
   // Steps per unit of position along each axis (|1 / advance|, infinite where the ray does not move along it).
   double stepsPerUnit[3] = {0.0, 0.0, 0.0};
   bool rising[3] = {true, true, true};
@@ -188,8 +189,10 @@ inline int16_t result(const RayState& ray) {
 
 // A tile of rays walks the slab together, one depth after the other: the samples of neighbouring rays at one
 // depth share cache lines, and the next depth's lie beside them. Each ray still takes its samples in order of
-// depth, so sums are formed as ray by ray.
+// depth, so sums are formed as ray by ray. Views along the slices' rows read whole rows per depth in a wide tile;
+// other views keep a narrow tile's few lines in the nearest cache while the rays walk along them.
 constexpr int kTileColumns = 512;
+constexpr int kNarrowTileColumns = 32;
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define LUMRA_PROJECTION_LANES 1
@@ -375,8 +378,8 @@ void castTile(const ProjectionFrame& pf, int rowBegin, int rowEnd, int columnBeg
 template <ProjectionMode kMode, Turn kTurn>
 void castRows(const ProjectionFrame& pf, int rowBegin, int rowEnd) {
   for (int row = rowBegin; row < rowEnd; ++row)
-    for (int column = 0; column < pf.geometry.width; column += kTileColumns)
-      castTile<kMode, kTurn>(pf, row, row + 1, column, std::min(pf.geometry.width, column + kTileColumns));
+    for (int column = 0; column < pf.geometry.width; column += pf.tileColumns)
+      castTile<kMode, kTurn>(pf, row, row + 1, column, std::min(pf.geometry.width, column + pf.tileColumns));
 }
 
 template <ProjectionMode kMode>
@@ -432,6 +435,7 @@ void renderProjection(const ProjectionArguments& a) {
 #endif
   double advance[3];
   depthAxis(pf.geometry.rotation, advance[0], advance[1], advance[2]);
+  pf.tileColumns = std::fabs(advance[1]) >= 0.95 ? kTileColumns : kNarrowTileColumns;
   for (int axis = 0; axis < 3; ++axis) {
     pf.rising[axis] = advance[axis] >= 0.0;
     pf.stepsPerUnit[axis] = std::fabs(advance[axis]) < 1e-9 ? std::numeric_limits<double>::infinity()
