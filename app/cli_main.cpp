@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_render.h"
 #include "frame/library_exports.h"
 #include "frame/number_conventions.h"
 #include "frame/operator_dialogs.h"
@@ -43,71 +44,11 @@ void printUsage(FILE* stream) {
       "  program's own transfer-syntax kind (0 implicit VR little endian, 1 explicit VR little\n"
       "  endian, 2 explicit VR big endian, 3 not recognised) and every header value read.\n"
       "  Exit status 1 when a file cannot be read by either reader.\n"
-      "usage: kestrave-cli render VOLUME.dat -o PICTURE.png [options]\n"
-      "  Renders a 512^3 volume file into a PNG picture, as the program's \"VR\" does.\n"
-      "  --spin D --tilt D --rot D   view angles in degrees (default 0)\n"
-      "  --set N                     parameter set N (1..10) of PARAM.DAT beside this program\n"
-      "                              (installed: in $XDG_CONFIG_HOME/kestrave, ~/.config/kestrave)\n"
-      "  --angx --angy --angxw --angyw --rs --spec0 --spec1 --spec2 --ct1 --ct2 V\n"
-      "                              the ten rendering parameters one by one (over the set)\n"
-      "  --zoom Z                    1..3 (default 1)\n"
-      "  --pan X,Y                   pan in volume samples\n"
-      "  --photoreal                 five lights with cast shadows\n"
-      "  --cut-depth D               removes everything in front of depth D (-256..255) along the view\n"
-      "  --size 256|512              picture side (default 512)\n"
       "usage: kestrave-cli volmake FOLDER -o VOLUME.dat\n"
       "  Reads every DICOM file of FOLDER, sorts by series and slice position, resamples the\n"
       "  slices into a 512^3 volume of int16 CT numbers and writes it (268435456 bytes).\n",
       stream);
-}
-
-std::string programFolder() {
-  std::error_code failed;
-  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", failed);
-  return failed ? std::string("./") : self.parent_path().string() + "/";
-}
-
-// "PARAM.DAT" where the program keeps it: beside this tool, or in the user's folder once installed.
-std::string parameterFilePath(const std::string& folder) {
-  using namespace kestrave::frame;
-  return chooseFilePlaces(folder, FilePlaceEnvironment::system()).configFolder + "PARAM.DAT";
-}
-
-int renderVolume(int count, char** arguments) {
-  namespace volume = kestrave::volume;
-  volume::RenderJob job;
-  std::string error;
-  if (!volume::parseRenderJob(std::vector<std::string>(arguments, arguments + count), job, &error)) {
-    std::fprintf(stderr, "kestrave-cli render: %s\n", error.c_str());
-    return 1;
-  }
-  const std::string folder = programFolder();
-  volume::ParameterTexts texts;
-  if (!volume::jobParameterTexts(job, parameterFilePath(folder), texts, &error)) {
-    std::fprintf(stderr, "kestrave-cli render: %s\n", error.c_str());
-    return 1;
-  }
-  auto program = std::make_unique<kestrave::frame::ProgramState>();
-  kestrave::frame::initialiseProgramState(*program, folder);
-  kestrave::frame::TessikLibrary tessik(kestrave::frame::libraryFolderFor(folder));
-  kestrave::frame::LumraLibrary lumra(kestrave::frame::libraryFolderFor(folder));
-  auto onMissing = [](const std::string& message) {
-    std::fprintf(stderr, "kestrave-cli render: %s\n", message.c_str());
-    std::exit(1);
-  };
-  tessik.library().setFailureHandler(onMissing);
-  lumra.library().setFailureHandler(onMissing);
-  volume::BoundLumraCalls calls(lumra);
-  volume::VolumeState volumes;
-  if (!volume::runRenderJob(job, texts, volumes, *program, tessik, calls, &error)) {
-    std::fprintf(stderr, "kestrave-cli render: %s\n", error.c_str());
-    return 1;
-  }
-  if (!volume::renderBufferImage(volumes).save(QString::fromLocal8Bit(job.picturePath.c_str()), "PNG")) {
-    std::fprintf(stderr, "kestrave-cli render: cannot write %s\n", job.picturePath.c_str());
-    return 1;
-  }
-  return 0;
+  printRenderUsage(stream);
 }
 
 int printHeaders(int count, char** paths) {
@@ -218,7 +159,7 @@ int main(int argc, char** argv) {
     printUsage(stdout);
     return 0;
   }
-  if (argc >= 2 && std::strcmp(argv[1], "render") == 0) return renderVolume(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], "render") == 0) return renderCommand(argc - 2, argv + 2);
   if (argc == 5 && std::strcmp(argv[1], "volmake") == 0 && std::strcmp(argv[3], "-o") == 0) {
     return volmake(argv[2], argv[4]);
   }

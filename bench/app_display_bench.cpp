@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/gui/main_window.h"
+#include "workstation/main_window.h"
 #include "frame/number_conventions.h"
 #include "phantom/phantom.h"
 
@@ -39,11 +39,11 @@ void BM_ImageScrollToNextEntry(benchmark::State& state) {
                              std::filesystem::copy_options::overwrite_existing);
 
   SilentDialogs dialogs;
-  kestrave::frame::ProgramServices services;
+  kestrave::workstation::ProgramServices services;
   services.appFolder = folder.string() + "/";
   services.libraryFolder = programFolder();
   services.dialogs = &dialogs;
-  auto window = std::make_unique<kestrave::frame::MainWindow>(services);
+  auto window = std::make_unique<kestrave::workstation::MainWindow>(services);
   if (!window->runStartup()) {
     state.SkipWithError("start-up failed");
     return;

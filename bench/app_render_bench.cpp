@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/gui/main_window.h"
+#include "workstation/main_window.h"
 #include "phantom/render_scene.h"
 
 namespace {
@@ -43,11 +43,11 @@ struct Scene {
                                std::filesystem::copy_options::overwrite_existing);
     dialogs.volumePath = (folder / "phantom.dat").string();
     kestrave::phantom::writeVolumeFile(dialogs.volumePath, kestrave::phantom::sharedVolume512());
-    kestrave::frame::ProgramServices services;
+    kestrave::workstation::ProgramServices services;
     services.appFolder = folder.string() + "/";
     services.libraryFolder = programFolder();
     services.dialogs = &dialogs;
-    window = std::make_unique<kestrave::frame::MainWindow>(services);
+    window = std::make_unique<kestrave::workstation::MainWindow>(services);
     if (!window->runStartup()) std::fprintf(stderr, "start-up failed\n");
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "window not exposed\n");
@@ -67,7 +67,7 @@ struct Scene {
 
   std::filesystem::path folder;
   FileDialogs dialogs;
-  std::unique_ptr<kestrave::frame::MainWindow> window;
+  std::unique_ptr<kestrave::workstation::MainWindow> window;
 };
 
 Scene& scene() {

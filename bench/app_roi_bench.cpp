@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "frame/gui/main_window.h"
+#include "workstation/main_window.h"
 #include "measure/region_shapes.h"
 #include "measure/roi_statistics.h"
 #include "measure/roi_texts.h"
@@ -71,14 +71,14 @@ BENCHMARK(BM_RoiStatistics256);
 
 struct RunningProgram {
   SilentDialogs dialogs;
-  std::unique_ptr<kestrave::frame::MainWindow> window;
+  std::unique_ptr<kestrave::workstation::MainWindow> window;
 
   RunningProgram() {
-    kestrave::frame::ProgramServices services;
+    kestrave::workstation::ProgramServices services;
     services.appFolder = programFolder();
     services.libraryFolder = programFolder();
     services.dialogs = &dialogs;
-    window = std::make_unique<kestrave::frame::MainWindow>(services);
+    window = std::make_unique<kestrave::workstation::MainWindow>(services);
     window->runStartup();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "window not exposed\n");

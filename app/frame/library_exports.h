@@ -62,6 +62,10 @@ class LumraLibrary {
       cut3dexec{library_, "cut3dexec"};
   LazyExport<void(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz)> cut3drestore{library_,
                                                                                                        "cut3drestore"};
+  LazyExport<void(int16_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
+                  int32_t height, int32_t mode, float centre, float thickness, float a1, float a2, float a3,
+                  const float* view, int32_t workers)>
+      vr3dprojms{library_, "vr3dprojms"};
 };
 
 }  // namespace kestrave::frame

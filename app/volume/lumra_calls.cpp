@@ -42,4 +42,10 @@ void BoundLumraCalls::cut3drestore(int16_t* dst, const int16_t* src, int32_t nx,
   library_.cut3drestore(dst, src, nx, ny, nz);
 }
 
+void BoundLumraCalls::vr3dprojms(int16_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz,
+                                 int32_t width, int32_t height, int32_t mode, float centre, float thickness, float a1,
+                                 float a2, float a3, const float* view, int32_t workers) {
+  library_.vr3dprojms(picture, volume, nx, ny, nz, width, height, mode, centre, thickness, a1, a2, a3, view, workers);
+}
+
 }  // namespace kestrave::volume

@@ -30,6 +30,9 @@ class LumraCalls {
   virtual void cut3dexec(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3,
                          int32_t depth) = 0;
   virtual void cut3drestore(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz) = 0;
+  virtual void vr3dprojms(int16_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
+                          int32_t height, int32_t mode, float centre, float thickness, float a1, float a2, float a3,
+                          const float* view, int32_t workers) = 0;
 };
 
 // The calls bound by name in the program's copy of the library.
@@ -53,6 +56,9 @@ class BoundLumraCalls : public LumraCalls {
   void cut3dexec(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3,
                  int32_t depth) override;
   void cut3drestore(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz) override;
+  void vr3dprojms(int16_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
+                  int32_t height, int32_t mode, float centre, float thickness, float a1, float a2, float a3,
+                  const float* view, int32_t workers) override;
 
  private:
   frame::LumraLibrary& library_;

@@ -9,6 +9,12 @@ RenderDispatcher::RenderDispatcher(VolumeState& volumes, const frame::ProgramSta
     : volumes_(volumes), program_(program), lumra_(lumra), panel_(panel) {}
 
 void RenderDispatcher::VRDISP(int mode) {
+  const ProjectionSettings projection = panel_.projectionSettings();
+  if (projection.mode != PictureMode::kShaded) {
+    if (mode == 0 || mode == 1) renderProjection(projection, true);
+    if (mode == 1 || mode == 2) renderProjection(projection, false);
+    return;
+  }
   switch (mode) {
     case 0:
       CVR256MAG();
@@ -35,8 +41,35 @@ bool RenderDispatcher::renderable() const {
   return volumes_.renderBuffer.size() >= size_t{4} * volumes_.renderWidth * volumes_.renderHeight;
 }
 
+void RenderDispatcher::renderProjection(const ProjectionSettings& settings, bool quick) {
+  if (!renderable() || !windowTransfer_) return;
+  const int32_t side = quick && settings.mode != PictureMode::kSection
+                           ? kProjectionPreviewSide
+                           : std::max(volumes_.renderWidth, volumes_.renderHeight);
+  if (!quick) panel_.clearClipboard();
+  projectVolume(volumes_, settings, panel_.magnificationText(), program_.pi, lumra_, side, projection_);
+  projectionSide_ = side;
+  showProjection(volumes_, projection_, side, settings, windowTransfer_);
+  projectionShown_ = true;
+  panel_.showRenderBuffer();
+  if (!quick) panel_.copyPictureToClipboard();
+}
+
+bool RenderDispatcher::showsProjection() const {
+  return projectionShown_ && program_.displayMode == 1;
+}
+
+void RenderDispatcher::rewindowProjection() {
+  if (!showsProjection() || !renderable() || !windowTransfer_) return;
+  panel_.clearClipboard();
+  showProjection(volumes_, projection_, projectionSide_, panel_.projectionSettings(), windowTransfer_);
+  panel_.showRenderBuffer();
+  panel_.copyPictureToClipboard();
+}
+
 void RenderDispatcher::CVR256MAG() {
   if (!renderable()) return;
+  projectionShown_ = false;
   RenderArguments arguments = prepareRender(volumes_, panel_.parameterTexts(), program_.pi);
   setZoomAndPan(arguments.view, panel_.magnificationText(), volumes_.renderPan);
   preview_.assign(size_t{4} * kPreviewSide * kPreviewSide, 0);
@@ -51,6 +84,7 @@ void RenderDispatcher::CVR256MAG() {
 
 void RenderDispatcher::CVRBASIC() {
   if (!renderable()) return;
+  projectionShown_ = false;
   panel_.clearClipboard();
   RenderArguments arguments = prepareRender(volumes_, panel_.parameterTexts(), program_.pi);
   setZoomAndPan(arguments.view, panel_.magnificationText(), volumes_.renderPan);
@@ -69,6 +103,7 @@ void RenderDispatcher::ILUMRA() {
     volumes_.renderBusy = 0;
     return;
   }
+  projectionShown_ = false;
   RenderArguments arguments = prepareRender(volumes_, panel_.parameterTexts(), program_.pi);
   panel_.clearClipboard();
   const ClampedParameters& p = arguments.parameters;

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/program_state.h"
 #include "volume/lumra_calls.h"
+#include "volume/projection_render.h"
 #include "volume/render_arguments.h"
 #include "volume/render_parameters.h"
 #include "volume/volume_state.h"
@@ -26,6 +28,8 @@ class RenderPanel {
   // Shows RenderBuffer, then lets pending events run.
   virtual void showRenderBuffer() = 0;
   virtual void copyPictureToClipboard() = 0;
+  // The picture asked for: the shaded one unless a projection is chosen.
+  virtual ProjectionSettings projectionSettings() { return {}; }
 };
 
 class RenderDispatcher {
@@ -40,7 +44,21 @@ class RenderDispatcher {
   void CVRBASIC();
   void ILUMRA();
 
+  // Projections are shown only once a window transfer is given.
+  void setWindowTransfer(WindowTransfer transfer) { windowTransfer_ = std::move(transfer); }
+
+  // Whether the picture last shown was a projection (and is still shown).
+  bool showsProjection() const;
+  // Shows the last projection again through the panel's current window, without rendering it anew; the
+  // picture goes to the clipboard as a final one does.
+  void rewindowProjection();
+
  private:
+  // The projection chosen on the panel: a quick one at 128 x 128 (every ray of a projection crosses the whole
+  // slab, so a quarter of the shaded preview's rays keeps a drag at screen rate; sections, being cheap, always
+  // at the render size), or the final one, which also goes to the clipboard.
+  void renderProjection(const ProjectionSettings& settings, bool quick);
+
   bool renderable() const;
 
   VolumeState& volumes_;
@@ -48,6 +66,10 @@ class RenderDispatcher {
   LumraCalls& lumra_;
   RenderPanel& panel_;
   std::vector<uint8_t> preview_;
+  WindowTransfer windowTransfer_;
+  std::vector<int16_t> projection_;
+  int32_t projectionSide_ = 0;
+  bool projectionShown_ = false;
 };
 
 }  // namespace kestrave::volume

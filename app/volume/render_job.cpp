@@ -1,5 +1,6 @@
 #include "volume/render_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -60,20 +61,29 @@ class CollectedMessages : public frame::OperatorDialogs {
 // Draws nothing: the caller takes RenderBuffer afterwards.
 class QuietPanel : public RenderPanel {
  public:
-  QuietPanel(const ParameterTexts& texts, std::string zoom, bool photoReal)
-      : texts_(texts), zoom_(std::move(zoom)), photoReal_(photoReal) {}
+  QuietPanel(const ParameterTexts& texts, std::string zoom, bool photoReal, const ProjectionSettings& projection)
+      : texts_(texts), zoom_(std::move(zoom)), photoReal_(photoReal), projection_(projection) {}
   ParameterTexts parameterTexts() override { return texts_; }
   std::string magnificationText() override { return zoom_; }
   bool photoReal() override { return photoReal_; }
   void clearClipboard() override {}
   void showRenderBuffer() override {}
   void copyPictureToClipboard() override {}
+  ProjectionSettings projectionSettings() override { return projection_; }
 
  private:
   ParameterTexts texts_;
   std::string zoom_;
   bool photoReal_;
+  ProjectionSettings projection_;
 };
+
+// "W,C": two whole numbers.
+bool parsePair(const std::string& text, double& first, double& second) {
+  const size_t comma = text.find(',');
+  return comma != std::string::npos && parseNumber(text.substr(0, comma), first) &&
+         parseNumber(text.substr(comma + 1), second);
+}
 
 }  // namespace
 
@@ -82,6 +92,7 @@ bool parseRenderJob(const std::vector<std::string>& arguments, RenderJob& job, s
     *error = message;
     return false;
   };
+  bool slabGiven = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     if (option == "--photoreal") {
@@ -127,6 +138,40 @@ bool parseRenderJob(const std::vector<std::string>& arguments, RenderJob& job, s
     } else if (option == "--cut-depth") {
       if (!number(-256, 255) || value != std::floor(value)) return fail(range(-256, 255) + ", a whole number");
       job.cutDepth = static_cast<int>(value);
+    } else if (option == "--mode") {
+      const std::pair<const char*, PictureMode> modes[] = {{"shaded", PictureMode::kShaded},
+                                                           {"mip", PictureMode::kMaximum},
+                                                           {"minip", PictureMode::kMinimum},
+                                                           {"average", PictureMode::kAverage},
+                                                           {"section", PictureMode::kSection}};
+      bool known = false;
+      for (const auto& [name, mode] : modes) {
+        if (text != name) continue;
+        job.projection.mode = mode;
+        known = true;
+      }
+      if (!known) return fail("--mode must be shaded, mip, minip, average or section (got \"" + text + "\")");
+    } else if (option == "--slab-centre") {
+      if (!number(-512, 512)) return fail(range(-512, 512));
+      job.projection.slabCentre = static_cast<float>(value);
+      slabGiven = true;
+    } else if (option == "--slab-thickness") {
+      if (!number(0, kWholeVolumeSlab)) return fail(range(0, kWholeVolumeSlab));
+      job.projection.slabThickness = static_cast<float>(value);
+      slabGiven = true;
+    } else if (option == "--window") {
+      double width = 0, centre = 0;
+      if (!parsePair(text, width, centre) || width != std::floor(width) || centre != std::floor(centre) ||
+          width < 1 || width > 32767 || centre < -32768 || centre > 32767) {
+        return fail("--window must be W,C: whole numbers, W from 1 to 32767, C from -32768 to 32767 (got \"" + text +
+                    "\")");
+      }
+      job.projection.windowWidth = static_cast<int32_t>(width);
+      job.projection.windowCentre = static_cast<int32_t>(centre);
+      slabGiven = true;
+    } else if (option == "--turntable") {
+      if (!number(1, 3600) || value != std::floor(value)) return fail(range(1, 3600) + ", a whole number");
+      job.turntableFrames = static_cast<int>(value);
     } else if (option == "--size") {
       if (text != "256" && text != "512") return fail("--size must be 256 or 512 (got \"" + text + "\")");
       job.size = std::stoi(text);
@@ -145,6 +190,9 @@ bool parseRenderJob(const std::vector<std::string>& arguments, RenderJob& job, s
   }
   if (job.volumePath.empty()) return fail("no volume file given");
   if (job.picturePath.empty()) return fail("no picture file given (-o PICTURE.png)");
+  const bool shaded = job.projection.mode == PictureMode::kShaded;
+  if (shaded && slabGiven) return fail("--slab-centre, --slab-thickness and --window need a --mode other than shaded");
+  if (!shaded && job.photoReal) return fail("--photoreal applies to --mode shaded only");
   return true;
 }
 
@@ -178,8 +226,20 @@ bool jobParameterTexts(const RenderJob& job, const std::string& parameterFile, P
   return true;
 }
 
+std::string turntableFramePath(const std::string& picturePath, int frame, int frames) {
+  const size_t slash = picturePath.rfind('/');
+  size_t dot = picturePath.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+    dot = picturePath.size();
+  const int digits = std::max(3, static_cast<int>(std::to_string(std::max(0, frames - 1)).size()));
+  char number[16];
+  std::snprintf(number, sizeof number, "_%0*d", digits, frame);
+  return picturePath.substr(0, dot) + number + picturePath.substr(dot);
+}
+
 bool runRenderJob(const RenderJob& job, const ParameterTexts& texts, VolumeState& volumes,
-                  frame::ProgramState& program, frame::TessikLibrary& tessik, LumraCalls& lumra, std::string* error) {
+                  frame::ProgramState& program, frame::TessikLibrary& tessik, LumraCalls& lumra, std::string* error,
+                  const std::function<bool(int frame, std::string* error)>& frameDone) {
   CollectedMessages messages;
   if (!CreateVolumes(volumes, messages)) {
     *error = messages.joined();
@@ -198,13 +258,21 @@ bool runRenderJob(const RenderJob& job, const ParameterTexts& texts, VolumeState
   volumes.viewAngles = job.angles;
   volumes.renderPan = job.pan;
 
-  QuietPanel panel(texts, exactText(job.zoom), job.photoReal);
+  // The cut, made before the frames, shows in each; its re-render is the quiet one of the cutting itself.
+  QuietPanel panel(texts, exactText(job.zoom), job.photoReal, job.projection);
   RenderDispatcher dispatcher(volumes, program, lumra, panel);
+  dispatcher.setWindowTransfer([&tessik](const int16_t* slice, uint8_t* picture, int32_t width, int32_t centre,
+                                         int32_t offset) { tessik.ct2trn(slice, picture, width, centre, offset); });
   if (job.cutDepth) {
     Cutting cutting(volumes, program, lumra, dispatcher);
     cutting.restoreAndCut(cutAngles(volumes.viewAngles, program.pi), *job.cutDepth);
   }
-  dispatcher.VRDISP(2);
+  const int frames = std::max(1, job.turntableFrames);
+  for (int frame = 0; frame < frames; ++frame) {
+    volumes.viewAngles.spin = job.angles.spin + 360.0f * static_cast<float>(frame) / static_cast<float>(frames);
+    dispatcher.VRDISP(2);
+    if (frameDone && !frameDone(frame, error)) return false;
+  }
   return true;
 }
 

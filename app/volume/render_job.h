@@ -3,6 +3,7 @@
 // render itself through the same loader, cut and render procedures as the program.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "frame/library_exports.h"
 #include "frame/program_state.h"
 #include "volume/lumra_calls.h"
+#include "volume/projection_render.h"
 #include "volume/render_parameters.h"
 #include "volume/volume_state.h"
 
@@ -27,6 +29,9 @@ struct RenderJob {
   bool photoReal = false;
   std::optional<int> cutDepth;
   int size = 512;
+  // The projection modes and their slab and window; shaded ignores them.
+  ProjectionSettings projection;
+  int turntableFrames = 0;  // 0: one picture; N: N pictures of a full spin, numbered
 };
 
 // The option names of the ten values, in box order.
@@ -41,8 +46,16 @@ bool jobParameterTexts(const RenderJob& job, const std::string& parameterFile, P
                        std::string* error);
 
 // Loads the volume, cuts it if asked and renders the final picture into the volume
-// state's RenderBuffer. False with a message for a rejected file or missing memory.
+// state's RenderBuffer, then calls frameDone(0). For a turntable, frame k of N is turned by
+// 360 * k / N degrees of spin beyond the job's, and frameDone(k) follows each. A frameDone
+// that returns false ends the job (its message in error). False with a message for a
+// rejected file or missing memory.
 bool runRenderJob(const RenderJob& job, const ParameterTexts& texts, VolumeState& volumes,
-                  frame::ProgramState& program, frame::TessikLibrary& tessik, LumraCalls& lumra, std::string* error);
+                  frame::ProgramState& program, frame::TessikLibrary& tessik, LumraCalls& lumra, std::string* error,
+                  const std::function<bool(int frame, std::string* error)>& frameDone = {});
+
+// The picture path of turntable frame k of N: "_" and k with at least three digits (as many as N - 1 has)
+// before the extension of the given path.
+std::string turntableFramePath(const std::string& picturePath, int frame, int frames);
 
 }  // namespace kestrave::volume

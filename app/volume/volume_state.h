@@ -75,6 +75,10 @@ struct VolumeState {
   int16_t cutBusy = 0;
   bool assemblyRunning = false;  // "Volmake" reads the catalogue between its yields
 
+  // The depth of the projection slab's centre or of the section, chosen by VS1 or the gauge while a
+  // projection is shown (they cut only in the shaded mode).
+  float slabCentre = 0.0f;
+
   std::array<float, 3> sliderCutAngles{};  // radians, for VS1
   std::array<float, 3> gaugeCutAngles{};   // radians, for the gauge VH1
 };

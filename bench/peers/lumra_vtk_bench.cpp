@@ -1,4 +1,5 @@
-// The depth renderer against VTK's fixed-point CPU ray caster on the same 512^3 phantom, in the same run.
+// The depth renderer against VTK's fixed-point CPU ray caster on the same 512^3 phantom, in the same run, and
+// the maximum intensity projection against the same caster in its maximum-intensity blend mode.
 // Each iteration renders one picture with each, so both see the same load on a shared machine; the counters
 // give both times and their ratio (lumra / VTK). VTK draws through OpenGL: run under a display, for example
 //   xvfb-run -a build/bin/lumra_vtk_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -55,6 +56,12 @@ struct LumraScene {
     view[1] = std::tan(-15.0f * kDegrees);
     view[100] = 1.0f;
   }
+  std::vector<int16_t> projection = std::vector<int16_t>(static_cast<size_t>(kSize) * kSize);
+  // The whole volume's maximum along the view.
+  void renderMaximum(const View& v) {
+    vr3dprojms(projection.data(), volume.data(), 512, 512, 512, kSize, kSize, 0, 0.0f, 1024.0f, v.a1, v.a2, 0.0f,
+               view.data(), 8);
+  }
   void render(const View& v, const Ramp& r) {
     vr3dz1ms(picture.data(), volume.data(), colours.data(), 512, 512, 512, kSize, kSize, r.low, r.high, v.a1, v.a2,
              0.0f, view.data(), 0.35f, material, 8);
@@ -75,7 +82,8 @@ struct VtkScene {
   vtkNew<vtkRenderWindow> window;
   vtkNew<vtkLight> light;
 
-  VtkScene() {
+  // maximum: the maximum-intensity blend (opaque everywhere, grey, unshaded) instead of shaded compositing.
+  explicit VtkScene(bool maximum = false) {
     const std::vector<int16_t>& source = kestrave::phantom::sharedVolume512();
     samples->SetArray(const_cast<int16_t*>(source.data()), static_cast<vtkIdType>(source.size()), 1);
     image->SetDimensions(512, 512, 512);
@@ -109,6 +117,14 @@ struct VtkScene {
     light->SetPosition(std::tan(5.0 * kDegrees), std::tan(-15.0 * kDegrees), 1.0);
     light->SetFocalPoint(0.0, 0.0, 0.0);
     renderer->AddLight(light);
+    if (maximum) {
+      mapper->SetBlendModeToMaximumIntensity();
+      property->ShadeOff();
+      opacity->AddPoint(-32768.0, 1.0);
+      opacity->AddPoint(32767.0, 1.0);
+      colour->AddRGBPoint(-1000.0, 0.0, 0.0, 0.0);
+      colour->AddRGBPoint(2000.0, 1.0, 1.0, 1.0);
+    }
     window->SetOffScreenRendering(1);
     window->SetSize(kSize, kSize);
     window->AddRenderer(renderer);
@@ -154,6 +170,10 @@ VtkScene* vtkScene() {
   static VtkScene* scene = new VtkScene;  // lives to the end of the process
   return scene;
 }
+VtkScene* vtkMaximumScene() {
+  static VtkScene* scene = new VtkScene(true);
+  return scene;
+}
 LumraScene* lumraScene() {
   static LumraScene* scene = new LumraScene;
   return scene;
@@ -193,6 +213,43 @@ void lumraAgainstVtk(benchmark::State& state) {
 BENCHMARK(lumraAgainstVtk)
     ->ArgNames({"view", "ramp"})
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The maximum projection of the whole volume against VTK's maximum-intensity blend, both at 512^2, one of each
+// per iteration.
+void lumraMipAgainstVtkMip(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("VTK draws through OpenGL: run under a display (xvfb-run -a ...)");
+    return;
+  }
+  const View& view = kViews[state.range(0)];
+  VtkScene& peer = *vtkMaximumScene();
+  LumraScene& ours = *lumraScene();
+  peer.setView(view);
+  peer.render();  // first frame: VTK builds its tables
+  ours.renderMaximum(view);
+  double lumraSeconds = 0.0, vtkSeconds = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    ours.renderMaximum(view);
+    benchmark::DoNotOptimize(ours.projection.data());
+    const double ourTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double peerTime = peer.render();
+    state.SetIterationTime(ourTime);
+    lumraSeconds += ourTime;
+    vtkSeconds += peerTime;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["lumra_ms"] = 1000.0 * lumraSeconds / n;
+  state.counters["vtk_ms"] = 1000.0 * vtkSeconds / n;
+  state.counters["ratio"] = vtkSeconds > 0.0 ? lumraSeconds / vtkSeconds : 0.0;
+}
+
+BENCHMARK(lumraMipAgainstVtkMip)
+    ->ArgNames({"view"})
+    ->DenseRange(0, 2)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -33,6 +33,23 @@ LUMRA_EXPORT void vr3dz1ms(uint8_t* picture, const int16_t* volume, const float*
                            int32_t nz, int32_t width, int32_t height, float low, float high, float a1, float a2,
                            float a3, const float* view, float ambient, const float* material, int32_t workers);
 
+/* Projections and sections: one CT number per pixel into `picture` (W * H int16, rows without gaps), K workers
+   over rows 0 .. K*floor(H/K)-1 as vr3dz1ms; the rows past them are left as they are, and so is the whole picture
+   when K <= 0, W < 2, H < 2 or the mode is not 0..3. Reads volume and view[100..102].
+   Pixel (r, c) looks along the ray of vr3dz1ms, so both pictures of one view line up pixel for pixel:
+     u = (c * (nx-1)/(W-1) - nx/2) * view[100] + view[101],  v = (r * (nz-1)/(H-1) - nz/2) * view[100] + view[102],
+   and the sample at depth i lies at the view rotation of (u, v, i), single precision as in vr3dz1ms. Its value is
+   the trilinear blend there; a sample counts only where 0 <= x < nx-1, 0 <= y < ny-1 and 0 <= z < nz-1.
+   mode 0 maximum, 1 minimum, 2 average: over the samples at the integer depths i with lo <= i <= hi, where
+     lo = centre - thickness * 0.5f and hi = centre + thickness * 0.5f (single precision): the greatest value, the
+     least value, or the mean (values summed in double in order of depth, divided by their count in double).
+   mode 3 section: the one sample at depth `centre` itself (thickness is not read).
+   The result is rounded to the nearest integer, halves away from zero. A pixel whose ray counts no sample (the
+   slab misses the volume, is empty, or centre/thickness are not numbers) gets -32768. */
+LUMRA_EXPORT void vr3dprojms(int16_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
+                             int32_t height, int32_t mode, float centre, float thickness, float a1, float a2, float a3,
+                             const float* view, int32_t workers);
+
 /* Builds the library-held light volume (S * S * 256 floats) with K workers; picture, W and H are ignored.
    Reads volume and view[0..9,100..102]. The volume stays in the library until vr3dzxms / vr3dzzms.
    A light volume not yet consumed is freed first. Nothing is built when S < 2, K <= 0 or the memory is not

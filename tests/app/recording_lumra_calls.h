@@ -72,6 +72,14 @@ class RecordingLumraCalls : public volume::LumraCalls {
   void cut3drestore(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz) override {
     add("cut3drestore", {dst, src}).integers = {nx, ny, nz};
   }
+  void vr3dprojms(int16_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
+                  int32_t height, int32_t mode, float centre, float thickness, float a1, float a2, float a3,
+                  const float* view, int32_t workers) override {
+    RecordedCall& call = add("vr3dprojms", {picture, volume, view});
+    call.integers = {nx, ny, nz, width, height, mode, workers};
+    call.floats = {centre, thickness, a1, a2, a3};
+    keep(call, view, nullptr);
+  }
 
  private:
   RecordedCall& add(const char* name, std::vector<const void*> pointers) {

@@ -65,6 +65,43 @@ TEST(RenderJobOptions, RefusesWhatIsOutOfRangeOrMissing) {
   }
 }
 
+TEST(RenderJobOptions, ProjectionModesSlabWindowAndTurntable) {
+  volume::RenderJob job;
+  std::string error;
+  ASSERT_TRUE(volume::parseRenderJob(words({"v.dat", "-o", "p.png", "--mode", "minip", "--slab-centre", "-12.5",
+                                            "--slab-thickness", "30", "--window", "1500,-600", "--turntable", "36"}),
+                                     job, &error))
+      << error;
+  EXPECT_EQ(job.projection.mode, volume::PictureMode::kMinimum);
+  EXPECT_EQ(job.projection.slabCentre, -12.5f);
+  EXPECT_EQ(job.projection.slabThickness, 30.0f);
+  EXPECT_EQ(job.projection.windowWidth, 1500);
+  EXPECT_EQ(job.projection.windowCentre, -600);
+  EXPECT_EQ(job.turntableFrames, 36);
+
+  const std::pair<std::vector<std::string>, const char*> refused[] = {
+      {words({"v.dat", "-o", "p.png", "--mode", "MIP"}), "--mode must be shaded, mip, minip, average or section"},
+      {words({"v.dat", "-o", "p.png", "--mode", "mip", "--window", "40,1.5"}), "--window must be W,C"},
+      {words({"v.dat", "-o", "p.png", "--mode", "mip", "--slab-thickness", "2000"}),
+       "--slab-thickness must be a number from 0 to 1024"},
+      {words({"v.dat", "-o", "p.png", "--window", "400,40"}), "need a --mode other than shaded"},
+      {words({"v.dat", "-o", "p.png", "--mode", "section", "--photoreal"}), "--photoreal applies to --mode shaded"},
+      {words({"v.dat", "-o", "p.png", "--turntable", "3601"}), "--turntable must be a number from 1 to 3600"},
+  };
+  for (const auto& [arguments, message] : refused) {
+    volume::RenderJob refusedJob;
+    EXPECT_FALSE(volume::parseRenderJob(arguments, refusedJob, &error)) << message;
+    EXPECT_NE(error.find(message), std::string::npos) << "got: " << error;
+  }
+}
+
+TEST(RenderJobOptions, TurntableFramesAreNumberedBeforeTheExtension) {
+  EXPECT_EQ(volume::turntableFramePath("out/spin.png", 7, 36), "out/spin_007.png");
+  EXPECT_EQ(volume::turntableFramePath("spin.png", 1234, 3600), "spin_1234.png");
+  EXPECT_EQ(volume::turntableFramePath("a.b/spin", 0, 2), "a.b/spin_000");
+  EXPECT_EQ(volume::turntableFramePath("./.hidden", 3, 4), "./.hidden_003");
+}
+
 TEST(RenderJobParameters, SetFromTheFileThenTypedValuesOverIt) {
   kestrave::testing::TempFolder folder;
   // Set 2 at offset 64; the gap of set 1 is never read.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/gui/main_window.h"
+#include "workstation/main_window.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
 
@@ -35,7 +35,7 @@ class ProgramUnderTest {
   }
 
   bool start() {
-    window = std::make_unique<frame::MainWindow>(services);
+    window = std::make_unique<workstation::MainWindow>(services);
     return window->runStartup();
   }
 
@@ -63,9 +63,9 @@ class ProgramUnderTest {
 
   TempFolder folder;
   ScriptedDialogs dialogs;
-  frame::ProgramServices services;
+  workstation::ProgramServices services;
   std::vector<std::string> missingExports;
-  std::unique_ptr<frame::MainWindow> window;
+  std::unique_ptr<workstation::MainWindow> window;
 };
 
 // The window mapping of one CT number, written out independently of the library.

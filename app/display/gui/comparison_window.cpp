@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "display/gui/picture_export.h"
+
 namespace kestrave::display {
 
 namespace {
@@ -38,6 +40,7 @@ ComparisonWindow::ComparisonWindow(frame::ProgramState& state, frame::TessikLibr
   hooks.dragWindow = [commands](int16_t width, int16_t level) { commands->dragWindow(width, level); };
   hooks.windowDragEnded = [commands] { commands->OVERLAY(); };
   input_ = new SliceViewInput(picture_, *region_, hooks);
+  addPictureExportShortcut(this, dialogs, [this] { return picture_->surface(); });
 
   connect(scroll_, &QScrollBar::valueChanged, this, [commands](int value) { commands->scrollChanged(value); });
   const std::pair<const char*, void (ComparisonCommands::*)()> handlers[] = {

@@ -69,7 +69,8 @@ void DisplayCommands::OVERLAY() {
 }
 
 void DisplayCommands::presetClicked(int preset) {
-  if (state_.displayMode == 1) return;
+  const bool projection = projectionShown_ && projectionShown_();
+  if (state_.displayMode == 1 && !projection) return;
   if (preset < 0 || preset >= static_cast<int>(state_.windowPresets.size())) return;
   frame::WindowPreset& stored = state_.windowPresets[static_cast<size_t>(preset)];
   if (controls_.memorise->isChecked()) {
@@ -80,6 +81,10 @@ void DisplayCommands::presetClicked(int preset) {
   state_.windowWidth = stored.width;
   state_.windowLevel = stored.level;
   showWindowInBoxes();
+  if (projection) {
+    applyToProjection_();
+    return;
+  }
   WWDSP();
   OVERLAY();
 }
@@ -96,6 +101,12 @@ void DisplayCommands::WWSET() {
 }
 
 void DisplayCommands::windowBoxDoubleClicked() {
+  if (projectionShown_ && projectionShown_()) {
+    state_.windowWidth = textTo16(controls_.widthBox->text().toStdString());
+    state_.windowLevel = textTo16(controls_.levelBox->text().toStdString());
+    applyToProjection_();
+    return;
+  }
   WWDSP();
 }
 

@@ -44,6 +44,12 @@ class DisplayCommands {
   // Refreshes the region's mean and deviation for the new slice (ROIVALUE) when the image
   // changes; set by the measurement commands.
   void setRegionValueRefresh(std::function<void()> refresh) { regionValueRefresh_ = std::move(refresh); }
+  // While `shown` answers true, the presets and the window boxes apply to the projection on the picture
+  // box (through `apply`) instead of drawing the slice.
+  void setProjectionWindowing(std::function<bool()> shown, std::function<void()> apply) {
+    projectionShown_ = std::move(shown);
+    applyToProjection_ = std::move(apply);
+  }
 
   void IMGDSP(int index);
   void WWDSP();
@@ -66,6 +72,8 @@ class DisplayCommands {
   frame::OperatorDialogs& dialogs_;
   DisplayControls controls_;
   std::function<void()> regionValueRefresh_;
+  std::function<bool()> projectionShown_;
+  std::function<void()> applyToProjection_;
   QString loadFailureCaption_;
 };
 

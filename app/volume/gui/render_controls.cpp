@@ -20,8 +20,18 @@ RenderControls::RenderControls(VolumeState& volumes, frame::ProgramState& progra
       commands_(std::make_unique<RenderCommands>(volumes, program, dialogs, tessik, *dispatcher_)),
       cutting_(std::make_unique<Cutting>(volumes, program, *lumra_, *dispatcher_)),
       drags_(std::make_unique<RenderedViewDrags>(volumes, *dispatcher_, widgets.drags)) {
+  drags_->setPictureModeSelector(widgets_.render.pictureMode);
   widgets_.depthBar->setRange(-256, 256);
   connect(widgets_.depthBar, &QScrollBar::valueChanged, this, [this](int value) { depthBarChanged(value); });
+  connect(widgets_.depthBar, &QScrollBar::sliderReleased, this, [this] {
+    if (projectionChosen()) walkSlab(static_cast<float>(widgets_.depthBar->value()), false);
+  });
+  dispatcher_->setWindowTransfer([&tessik](const int16_t* slice, uint8_t* picture, int32_t width, int32_t centre,
+                                           int32_t offset) { tessik.ct2trn(slice, picture, width, centre, offset); });
+  if (widgets_.render.pictureMode != nullptr)
+    connect(widgets_.render.pictureMode, &QComboBox::currentIndexChanged, this, [this] { pictureModeChanged(); });
+  if (widgets_.render.slabThickness != nullptr)
+    connect(widgets_.render.slabThickness, &QLineEdit::editingFinished, this, [this] { slabThicknessChanged(); });
   // The gauge takes no pointer itself: presses over it reach the widget it sits on.
   markerY_ = gaugeRectangle().top + static_cast<float>(widgets_.marker->y());
   if (QWidget* holder = widgets_.gauge->parentWidget()) holder->installEventFilter(this);
@@ -73,13 +83,42 @@ void RenderControls::toMemory() {
   if (cutting_->toMemory()) widgets_.window->setWindowTitle(QStringLiteral("vol --> vol.org  done!"));
 }
 
+void RenderControls::pictureModeChanged() {
+  // A section or slab starts where the bar stands: at the plane of the last depth cut.
+  volumes_.slabCentre = static_cast<float>(widgets_.depthBar->value());
+  if (volumes_.volumeLoaded == 0) return;
+  renderFinal();
+}
+
+void RenderControls::slabThicknessChanged() {
+  if (volumes_.volumeLoaded == 0 || !projectionChosen()) return;
+  renderFinal();
+}
+
+void RenderControls::walkSlab(float centre, bool dragging) {
+  volumes_.slabCentre = centre;
+  if (volumes_.volumeLoaded == 0 || volumes_.renderBusy != 0) return;
+  BusyCursor busy;
+  volumes_.renderBusy = 1;
+  dispatcher_->VRDISP(dragging ? 0 : 2);
+  volumes_.renderBusy = 0;
+}
+
 void RenderControls::depthBarChanged(int value) {
+  if (projectionChosen()) {
+    walkSlab(static_cast<float>(value), widgets_.depthBar->isSliderDown());
+    return;
+  }
   if (volumes_.volumeLoaded == 0 || volumes_.cutBusy == 1) return;
   BusyCursor busy;
   cutting_->depthCut(volumes_.sliderCutAngles, widgets_.fix->isChecked(), value);
 }
 
 void RenderControls::CUTGO() {
+  if (projectionChosen()) {
+    walkSlab(static_cast<float>(gaugeDepth(markerY_, gaugeRectangle())), false);
+    return;
+  }
   if (volumes_.volumeLoaded == 0 || volumes_.cutBusy == 1) return;
   BusyCursor busy;
   cutting_->depthCut(volumes_.gaugeCutAngles, widgets_.fix->isChecked(), gaugeDepth(markerY_, gaugeRectangle()));

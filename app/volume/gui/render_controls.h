@@ -56,6 +56,12 @@ class RenderControls : public QObject {
   void cutRegion();
   void toMemory();
   void depthBarChanged(int value);
+  // A new choice in the picture-mode selector, or a new slab thickness: the view is drawn again.
+  void pictureModeChanged();
+  void slabThicknessChanged();
+  // Whether a projection is shown, and showing it again through the slices' window after that changed.
+  bool showsProjection() const { return dispatcher_->showsProjection(); }
+  void rewindowProjection() { dispatcher_->rewindowProjection(); }
   // The final render after a change of the colour ramp.
   void renderFinal();
 
@@ -71,6 +77,10 @@ class RenderControls : public QObject {
 
  private:
   void CUTGO();
+  bool projectionChosen() const { return chosenPictureMode(widgets_.render.pictureMode) != PictureMode::kShaded; }
+  // VS1 or the gauge chose a new slab centre: a quick picture while the bar is dragged (sections are quick
+  // anyway), else the final one.
+  void walkSlab(float centre, bool dragging);
 
   VolumeState& volumes_;
   frame::ProgramState& program_;

@@ -3,6 +3,9 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <algorithm>
+
+#include "frame/number_conventions.h"
 
 namespace kestrave::volume {
 
@@ -35,6 +38,27 @@ void RenderView::showRenderBuffer() {
   program_.displayMode = 1;
   widgets_.picture->repaint();
   QCoreApplication::processEvents();
+}
+
+PictureMode chosenPictureMode(const QComboBox* selector) {
+  if (selector == nullptr) return PictureMode::kShaded;
+  const int index = selector->currentIndex();
+  return index >= 0 && index <= static_cast<int>(PictureMode::kSection) ? static_cast<PictureMode>(index)
+                                                                         : PictureMode::kShaded;
+}
+
+ProjectionSettings RenderView::projectionSettings() {
+  ProjectionSettings settings;
+  settings.mode = chosenPictureMode(widgets_.pictureMode);
+  settings.slabCentre = volumes_.slabCentre;
+  if (widgets_.slabThickness != nullptr) {
+    // Text without a number reads as 0: a slab of one depth. Beyond the volume's extent it is the whole volume.
+    const double thickness = frame::leadingNumber(widgets_.slabThickness->text().toStdString());
+    settings.slabThickness = static_cast<float>(std::min<double>(kWholeVolumeSlab, std::max(0.0, thickness)));
+  }
+  settings.windowWidth = program_.windowWidth;
+  settings.windowCentre = program_.windowLevel;
+  return settings;
 }
 
 void RenderView::copyPictureToClipboard() {

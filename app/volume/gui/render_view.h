@@ -3,6 +3,7 @@
 // box and "Photo Real" of the main window; the picture box PIC1 and the clipboard.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QWidget>
@@ -21,7 +22,12 @@ struct RenderWidgets {
   std::array<QLineEdit*, kRenderParameterCount> parameters{};  // ANGXTX .. SIKI2TX in box order
   QLineEdit* magnification = nullptr;                          // RMAGTX
   QCheckBox* photoReal = nullptr;                              // LUMRAHQCK
+  QComboBox* pictureMode = nullptr;                            // Shaded, MIP, MinIP, Average, Section
+  QLineEdit* slabThickness = nullptr;                          // depth range of the projections
 };
+
+// The picture mode chosen in the selector (the shaded picture when there is none).
+PictureMode chosenPictureMode(const QComboBox* selector);
 
 class RenderView : public RenderPanel {
  public:
@@ -33,6 +39,8 @@ class RenderView : public RenderPanel {
   void clearClipboard() override;
   void showRenderBuffer() override;
   void copyPictureToClipboard() override;
+  // The mode, the slab (centre from VS1 or the gauge, thickness from its box) and the slices' window.
+  ProjectionSettings projectionSettings() override;
 
  private:
   VolumeState& volumes_;

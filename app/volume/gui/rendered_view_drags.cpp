@@ -4,6 +4,7 @@
 
 #include "frame/number_conventions.h"
 #include "volume/gui/busy_cursor.h"
+#include "volume/gui/render_view.h"
 
 namespace kestrave::volume {
 
@@ -15,6 +16,7 @@ RenderedViewDrags::RenderedViewDrags(VolumeState& volumes, RenderDispatcher& dis
 DragMode RenderedViewDrags::press(DragMode hitMode, Qt::MouseButton button, QPointF position) {
   const PixelPoint point = roundedPoint(static_cast<float>(position.x()), static_cast<float>(position.y()));
   if (button == Qt::RightButton) {
+    if (chosenPictureMode(pictureMode_) != PictureMode::kShaded) return hitMode;
     lastPoint_ = point;
     threshold_ = startThresholdDrag(controls_.ct1->text().toStdString(), controls_.ct2->text().toStdString());
     return display::kDragThreshold;

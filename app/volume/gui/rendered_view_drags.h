@@ -5,6 +5,7 @@
 // picture once. Moves that arrive while a render runs are dropped.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 
 #include "display/gui/slice_view_input.h"
@@ -28,6 +29,8 @@ class RenderedViewDrags : public display::RenderedViewGestures {
   display::DragMode press(display::DragMode hitMode, Qt::MouseButton button, QPointF position) override;
   void move(display::DragMode mode, QPointF position) override;
   void release(display::DragMode endedMode) override;
+  // With a projection chosen, the threshold drag does nothing (projections have no opacity thresholds).
+  void setPictureModeSelector(const QComboBox* selector) { pictureMode_ = selector; }
 
  private:
   VolumeState& volumes_;
@@ -36,6 +39,7 @@ class RenderedViewDrags : public display::RenderedViewGestures {
   PixelPoint pressPoint_;
   PixelPoint lastPoint_;
   ThresholdDrag threshold_;
+  const QComboBox* pictureMode_ = nullptr;
 };
 
 }  // namespace kestrave::volume

@@ -1,6 +1,7 @@
-#include "frame/gui/main_window.h"
+#include "workstation/main_window.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
@@ -10,11 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "display/gui/picture_export.h"
+#include "frame/file_places.h"
 #include "frame/number_conventions.h"
 #include "frame/startup.h"
 #include "frame/window_presets.h"
 
-namespace kestrave::frame {
+namespace kestrave::workstation {
+
+using frame::RenderTint;
+using frame::RoiRect;
+using frame::writePlain;
 
 namespace {
 const QColor kRegionColour(255, 200, 0);
@@ -253,6 +260,19 @@ QGroupBox* MainWindow::createRenderGroup() {
   layout->addLayout(commands, 3, 0, 1, 10);
   auto* quality = new QHBoxLayout;
   quality->addWidget(checkBox("LUMRAHQCK", "Photo Real"));
+  auto* pictureMode = new QComboBox;
+  pictureMode->setObjectName(QStringLiteral("PICMODECB"));
+  for (volume::PictureMode mode : {volume::PictureMode::kShaded, volume::PictureMode::kMaximum,
+                                   volume::PictureMode::kMinimum, volume::PictureMode::kAverage,
+                                   volume::PictureMode::kSection})
+    pictureMode->addItem(QString::fromLatin1(volume::pictureModeName(mode)));
+  pictureMode->setToolTip(QStringLiteral("Picture: shaded surface, maximum, minimum or average projection of the "
+                                         "slab, or section; the cut bar and gauge move the slab's depth"));
+  quality->addWidget(pictureMode);
+  quality->addWidget(label("SLABLBL", "slab"));
+  TextBox* slab = textBox("SLABTX", "1024", 40);
+  slab->setToolTip(QStringLiteral("Slab thickness in samples along the view (1024: the whole volume)"));
+  quality->addWidget(slab);
   quality->addWidget(textBox("RMAGTX", "1.0", 40));
   quality->addStretch(1);
   layout->addLayout(quality, 4, 0, 1, 10);
@@ -438,6 +458,8 @@ void MainWindow::createRenderCommands() {
   }
   widgets.render.magnification = findChild<TextBox*>(QStringLiteral("RMAGTX"));
   widgets.render.photoReal = findChild<QCheckBox*>(QStringLiteral("LUMRAHQCK"));
+  widgets.render.pictureMode = findChild<QComboBox*>(QStringLiteral("PICMODECB"));
+  widgets.render.slabThickness = findChild<TextBox*>(QStringLiteral("SLABTX"));
   widgets.drags.pan = findChild<QCheckBox*>(QStringLiteral("SHIFTCK"));
   widgets.drags.roll = findChild<QCheckBox*>(QStringLiteral("VRROTACK"));
   widgets.drags.ct1 = widgets.render.parameters[volume::kCt1];
@@ -461,6 +483,9 @@ void MainWindow::createRenderCommands() {
   onClick("LUMRAHQCK", [render] { render->photoRealClicked(); });
   onClick("ROICUTBTN", [render] { render->cutRegion(); });
   onClick("CUTTOORGBTN", [render] { render->toMemory(); });
+  displayCommands_->setProjectionWindowing([render] { return render->showsProjection(); },
+                                           [render] { render->rewindowProjection(); });
+  display::addPictureExportShortcut(this, *services_.dialogs, [this] { return picture_->surface(); });
   volume::ColourStrip* strip = colourStrip_;
   render->commands().setColourStripDrawing([strip](const volume::ColourTable& table) { strip->showTable(table); });
   parameterCommands_->setRerender([render] { render->renderFinal(); });
@@ -473,7 +498,8 @@ bool MainWindow::runStartup() {
   QDir::setCurrent(QString::fromLocal8Bit(services_.appFolder.c_str()));
   // 2 to 5: version, folder, picture header and palette, window, constants.
   initialiseProgramState(*state_, services_.appFolder);
-  settleFilePlaces(*state_, chooseFilePlaces(services_.appFolder, FilePlaceEnvironment::system()), *services_.dialogs);
+  frame::settleFilePlaces(*state_, frame::chooseFilePlaces(services_.appFolder, frame::FilePlaceEnvironment::system()),
+                          *services_.dialogs);
   widthBox_->setText(QString::fromStdString(writePlain(state_->windowWidth)));
   levelBox_->setText(QString::fromStdString(writePlain(state_->windowLevel)));
   // 6: one call into each library.
@@ -518,4 +544,4 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-}  // namespace kestrave::frame
+}  // namespace kestrave::workstation

@@ -1,6 +1,7 @@
 #pragma once
 // The main window CTDSPF: builds the controls, runs the start-up sequence and hands every
-// event to the command object of the subsystem that owns it.
+// event to the command object of the subsystem that owns it. It is the one place that wires
+// every room together, so nothing else in the program includes it.
 
 #include <QCheckBox>
 #include <QLabel>
@@ -32,7 +33,14 @@
 
 class QGroupBox;
 
-namespace kestrave::frame {
+namespace kestrave::workstation {
+
+using frame::LumraLibrary;
+using frame::ShapeWidget;
+using frame::TextBox;
+using frame::OperatorDialogs;
+using frame::ProgramState;
+using frame::TessikLibrary;
 
 struct ProgramServices {
   std::string appFolder;      // the program's folder: "TAVRIN.INI", "ATEMP", "PARAM.DAT"
@@ -133,4 +141,4 @@ class MainWindow : public QWidget {
   volume::RenderControls* renderControls_ = nullptr;
 };
 
-}  // namespace kestrave::frame
+}  // namespace kestrave::workstation

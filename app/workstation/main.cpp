@@ -5,8 +5,8 @@
 #include <clocale>
 
 #include "frame/file_places.h"
-#include "frame/gui/main_window.h"
 #include "frame/gui/qt_operator_dialogs.h"
+#include "workstation/main_window.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -16,12 +16,12 @@ int main(int argc, char** argv) {
   std::string folder = QCoreApplication::applicationDirPath().toLocal8Bit().toStdString() + "/";
 
   kestrave::frame::QtOperatorDialogs dialogs;
-  kestrave::frame::ProgramServices services;
+  kestrave::workstation::ProgramServices services;
   services.appFolder = folder;
   services.libraryFolder = kestrave::frame::libraryFolderFor(folder);
   services.dialogs = &dialogs;
 
-  kestrave::frame::MainWindow window(services);
+  kestrave::workstation::MainWindow window(services);
   dialogs.setParent(&window);
   if (!window.runStartup()) return 1;
   window.show();
