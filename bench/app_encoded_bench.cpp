@@ -91,8 +91,10 @@ std::unique_ptr<frame::ProgramState> readFolder(const std::string& prefix, impor
 
 // One slice change as the main view makes it without its widgets: the next entry's pixels into
 // the slice buffer and through the window into the display picture, cycling through the series
-// so no slice is kept from the round before (the cache keeps far fewer than 200 frames).
-void sliceChange(benchmark::State& run, const std::string& prefix) {
+// so no slice is kept from the round before (the cache keeps far fewer than 200 frames). With a
+// pace, one step every `paceMs` (a held arrow key or a dragged scroll bar), so the decoding of
+// the next slice, started when one is shown, has time to finish; the pause itself is not timed.
+void sliceChange(benchmark::State& run, const std::string& prefix, int paceMs) {
   auto state = readFolder(prefix);
   if (state->imageCatalogue.count != kSlices) {
     run.SkipWithError("the series did not give 200 slices");
@@ -107,34 +109,22 @@ void sliceChange(benchmark::State& run, const std::string& prefix) {
       break;
     }
     benchmark::DoNotOptimize(state->displayPicture.pixels.data());
+    if (paceMs > 0) {
+      run.PauseTiming();
+      std::this_thread::sleep_for(std::chrono::milliseconds(paceMs));
+      run.ResumeTiming();
+    }
   }
 }
 
 void SliceChangeJpegLossless(benchmark::State& run) {
-  sliceChange(run, compressedFolder());
+  sliceChange(run, compressedFolder(), 0);
 }
-
-// The same at an operator's pace: one step every 40 ms (a held arrow key or a dragged scroll
-// bar), so the decoding of the next slice, started when one is shown, has time to finish; the
-// pause itself is not timed.
 void SliceChangeJpegLosslessStepping(benchmark::State& run) {
-  auto state = readFolder(compressedFolder());
-  int index = 0;
-  for (auto _ : run) {
-    index = (index + 1) % kSlices;
-    const display::DisplayOutcome shown = display::prepareImageDisplay(*state, tessik(), index);
-    if (shown.load.outcome != frame::SliceLoadResult::Outcome::Loaded) {
-      run.SkipWithError("a slice did not load");
-      break;
-    }
-    benchmark::DoNotOptimize(state->displayPicture.pixels.data());
-    run.PauseTiming();
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    run.ResumeTiming();
-  }
+  sliceChange(run, compressedFolder(), 40);
 }
 void SliceChangeUncompressed(benchmark::State& run) {
-  sliceChange(run, (folders().root / "plain").string() + "/");
+  sliceChange(run, (folders().root / "plain").string() + "/", 0);
 }
 
 // "Volmake" up to its save dialog: every slice read (decoded) once, 398 planes resampled.

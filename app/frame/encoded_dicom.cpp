@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "frame/number_conventions.h"
+#include "frame/slice_loader.h"
 
 namespace kestrave::frame {
 namespace {
@@ -28,7 +29,6 @@ const gdcm::Tag kTransferSyntaxUid(0x0002, 0x0010);
 const gdcm::Tag kPixelData(0x7FE0, 0x0010);
 const gdcm::Tag kSharedFunctionalGroups(0x5200, 0x9229);
 const gdcm::Tag kPerFrameFunctionalGroups(0x5200, 0x9230);
-const gdcm::Tag kPlanePositionSequence(0x0020, 0x9113);
 const gdcm::Tag kImagePositionPatient(0x0020, 0x0032);
 
 constexpr const char* kImplicitLittleEndian = "1.2.840.10008.1.2";
@@ -70,7 +70,7 @@ std::string trimmed(std::string text) {
   return text;
 }
 
-std::optional<std::string> bytesOf(const gdcm::DataElement& element) {
+std::string bytesOf(const gdcm::DataElement& element) {
   const gdcm::ByteValue* value = element.GetByteValue();
   if (value == nullptr || value->GetPointer() == nullptr) return std::string();
   return std::string(value->GetPointer(), value->GetLength());
@@ -139,12 +139,19 @@ std::string checkRleHeader(const char* bytes, size_t length, int expectedSegment
   return std::string();
 }
 
+// 16 bits allocated, one sample, as the attributes store them.
+gdcm::PixelFormat pixelFormatOf(const EncodedImageAttributes& a) {
+  return gdcm::PixelFormat(1, 16, static_cast<unsigned short>(a.bitsStored), static_cast<unsigned short>(a.bitsStored - 1),
+                           static_cast<unsigned short>(a.pixelRepresentation));
+}
+
 }  // namespace
 
 struct EncodedDicom::Parsed {
   gdcm::Reader reader;
   std::string uid;
   bool bigEndian = false;
+  EncodedImageAttributes attributes;  // read once, when the file is opened
 
   const gdcm::DataSet& dataSet() const { return reader.GetFile().GetDataSet(); }
 
@@ -167,6 +174,34 @@ struct EncodedDicom::Parsed {
       taken.push_back(&fragments.GetFragment(static_cast<unsigned>(frame)));
     }
     return taken;
+  }
+
+  EncodedImageAttributes readAttributes() const {
+    EncodedImageAttributes a;
+    a.samplesPerPixel = static_cast<int>(unsigned16(0x0028, 0x0002));
+    a.photometric = trimmed(findIn(dataSet(), gdcm::Tag(0x0028, 0x0004)).value_or(std::string()));
+    a.bitsAllocated = static_cast<int>(unsigned16(0x0028, 0x0100));
+    a.bitsStored = static_cast<int>(unsigned16(0x0028, 0x0101));
+    a.pixelRepresentation = static_cast<int>(unsigned16(0x0028, 0x0103));
+    a.rows = static_cast<int>(unsigned16(0x0028, 0x0010));
+    a.columns = static_cast<int>(unsigned16(0x0028, 0x0011));
+    const std::optional<std::string> frames = findIn(dataSet(), gdcm::Tag(0x0028, 0x0008));
+    a.frames = 1;
+    if (frames) {
+      const double number = leadingNumber(*frames);
+      a.frames = number >= 1 && number <= 1e9 ? static_cast<int>(number) : 0;
+    }
+    if (dataSet().FindDataElement(kPixelData)) {
+      const gdcm::DataElement& pixels = dataSet().GetDataElement(kPixelData);
+      a.hasPixelData = true;
+      if (const gdcm::SequenceOfFragments* fragments = pixels.GetSequenceOfFragments()) {
+        a.encapsulated = true;
+        a.fragments = static_cast<int64_t>(fragments->GetNumberOfFragments());
+      } else if (const gdcm::ByteValue* value = pixels.GetByteValue()) {
+        a.nativeBytes = value->GetLength();
+      }
+    }
+    return a;
   }
 
   std::optional<std::string> groupElement(const gdcm::Tag& tag, int frame) const {
@@ -196,15 +231,14 @@ EncodedDicom::~EncodedDicom() = default;
 std::unique_ptr<EncodedDicom> EncodedDicom::open(const std::string& path, OpenOutcome& outcome) {
   silenceGdcmTrace();
   std::ifstream probe(path, std::ios::binary);
-  char preamble[132] = {};
-  if (!probe || !probe.read(preamble, sizeof preamble)) {
-    // Too short for a preamble: still DICOM to GDCM when it parses, otherwise not DICOM.
-    if (!probe.is_open()) {
-      outcome = OpenOutcome::Unreadable;
-      return nullptr;
-    }
+  if (!probe) {
+    outcome = OpenOutcome::Unreadable;
+    return nullptr;
   }
-  const bool marked = std::memcmp(preamble + 128, "DICM", 4) == 0;
+  // A file too short for a preamble is still DICOM to GDCM when it parses.
+  char preamble[132] = {};
+  probe.read(preamble, sizeof preamble);
+  const bool marked = probe.gcount() == sizeof preamble && std::memcmp(preamble + 128, "DICM", 4) == 0;
   probe.close();
 
   auto parsed = std::make_unique<Parsed>();
@@ -222,12 +256,12 @@ std::unique_ptr<EncodedDicom> EncodedDicom::open(const std::string& path, OpenOu
   const gdcm::FileMetaInformation& meta = parsed->reader.GetFile().GetHeader();
   if (std::optional<std::string> uid = findIn(meta, kTransferSyntaxUid)) parsed->uid = trimmed(*uid);
   parsed->bigEndian = parsed->uid == kExplicitBigEndian;
-  // A data set without a meta group or a pixel-bearing element is not one of ours to judge
-  // further; the caller decides from the attributes.
+  // Without the "DICM" marker and without a meta group, GDCM took arbitrary bytes for a data set.
   if (!marked && parsed->uid.empty()) {
     outcome = OpenOutcome::NotDicom;
     return nullptr;
   }
+  parsed->attributes = parsed->readAttributes();
   outcome = OpenOutcome::Opened;
   return std::unique_ptr<EncodedDicom>(new EncodedDicom(std::move(parsed)));
 }
@@ -240,33 +274,8 @@ bool EncodedDicom::bigEndian() const {
   return parsed_->bigEndian;
 }
 
-EncodedImageAttributes EncodedDicom::attributes() const {
-  EncodedImageAttributes a;
-  const Parsed& p = *parsed_;
-  a.samplesPerPixel = static_cast<int>(p.unsigned16(0x0028, 0x0002));
-  a.photometric = trimmed(findIn(p.dataSet(), gdcm::Tag(0x0028, 0x0004)).value_or(std::string()));
-  a.bitsAllocated = static_cast<int>(p.unsigned16(0x0028, 0x0100));
-  a.bitsStored = static_cast<int>(p.unsigned16(0x0028, 0x0101));
-  a.pixelRepresentation = static_cast<int>(p.unsigned16(0x0028, 0x0103));
-  a.rows = static_cast<int>(p.unsigned16(0x0028, 0x0010));
-  a.columns = static_cast<int>(p.unsigned16(0x0028, 0x0011));
-  const std::optional<std::string> frames = findIn(p.dataSet(), gdcm::Tag(0x0028, 0x0008));
-  a.frames = 1;
-  if (frames) {
-    const double number = leadingNumber(*frames);
-    a.frames = number >= 1 && number <= 1e9 ? static_cast<int>(number) : 0;
-  }
-  if (p.dataSet().FindDataElement(kPixelData)) {
-    const gdcm::DataElement& pixels = p.dataSet().GetDataElement(kPixelData);
-    a.hasPixelData = true;
-    if (const gdcm::SequenceOfFragments* fragments = pixels.GetSequenceOfFragments()) {
-      a.encapsulated = true;
-      a.fragments = static_cast<int64_t>(fragments->GetNumberOfFragments());
-    } else if (const gdcm::ByteValue* value = pixels.GetByteValue()) {
-      a.nativeBytes = value->GetLength();
-    }
-  }
-  return a;
+const EncodedImageAttributes& EncodedDicom::attributes() const {
+  return parsed_->attributes;
 }
 
 std::optional<std::string> EncodedDicom::element(uint16_t group, uint16_t element, int frame) const {
@@ -276,26 +285,18 @@ std::optional<std::string> EncodedDicom::element(uint16_t group, uint16_t elemen
 }
 
 std::optional<double> EncodedDicom::framePlanePosition(int frame) const {
-  const gdcm::DataSet& dataSet = parsed_->dataSet();
-  for (const gdcm::DataSet* group :
-       {sequenceItem(dataSet, kPerFrameFunctionalGroups, static_cast<size_t>(std::max(frame, 0)) + 1),
-        sequenceItem(dataSet, kSharedFunctionalGroups, 1)}) {
-    if (group == nullptr || frame < 0) continue;
-    const gdcm::DataSet* plane = sequenceItem(*group, kPlanePositionSequence, 1);
-    if (plane == nullptr) continue;
-    const std::optional<std::string> position = findIn(*plane, kImagePositionPatient);
-    if (!position) continue;
-    // "x\y\z": the third value.
-    const size_t first = position->find('\\');
-    const size_t second = first == std::string::npos ? first : position->find('\\', first + 1);
-    if (second == std::string::npos) continue;
-    return leadingNumber(position->substr(second + 1));
-  }
-  return std::nullopt;
+  // Image Position (Patient) stands in a functional group only in its plane position macro.
+  const std::optional<std::string> position = parsed_->groupElement(kImagePositionPatient, frame);
+  if (!position) return std::nullopt;
+  // "x\y\z": the third value.
+  const size_t first = position->find('\\');
+  const size_t second = first == std::string::npos ? first : position->find('\\', first + 1);
+  if (second == std::string::npos) return std::nullopt;
+  return leadingNumber(position->substr(second + 1));
 }
 
 std::string EncodedDicom::checkFrameStreams() const {
-  const EncodedImageAttributes a = attributes();
+  const EncodedImageAttributes& a = attributes();
   const StreamFamily family = familyOf(parsed_->uid);
   if (!a.encapsulated) {
     if (family != StreamFamily::None) return "compressed syntax without compressed pixel data";
@@ -348,9 +349,7 @@ std::string EncodedDicom::checkFrameStreams() const {
   if (family == StreamFamily::JpegLs) codec = std::make_unique<gdcm::JPEGLSCodec>();
   if (family == StreamFamily::Jpeg2000) codec = std::make_unique<gdcm::JPEG2000Codec>();
   // The JPEG codec picks its 8-, 12- or 16-bit decoder from the pixel format first.
-  codec->SetPixelFormat(gdcm::PixelFormat(1, 16, static_cast<unsigned short>(a.bitsStored),
-                                          static_cast<unsigned short>(a.bitsStored - 1),
-                                          static_cast<unsigned short>(a.pixelRepresentation)));
+  codec->SetPixelFormat(pixelFormatOf(a));
   bool known = false;
   try {
     known = codec->GetHeaderInfo(stream, syntax);
@@ -367,7 +366,7 @@ std::string EncodedDicom::checkFrameStreams() const {
 }
 
 bool EncodedDicom::decodeFrame(int frame, int16_t* destination, std::string& failure) const {
-  const EncodedImageAttributes a = attributes();
+  const EncodedImageAttributes& a = attributes();
   const size_t samples = static_cast<size_t>(a.rows) * static_cast<size_t>(a.columns);
   if (frame < 0 || frame >= a.frames || !a.hasPixelData || a.bitsAllocated != 16 || a.samplesPerPixel != 1) {
     failure = "no such frame";
@@ -382,12 +381,7 @@ bool EncodedDicom::decodeFrame(int frame, int16_t* destination, std::string& fai
       return false;
     }
     std::memcpy(destination, value->GetPointer() + offset, samples * 2);
-    if (parsed_->bigEndian) {
-      for (size_t i = 0; i < samples; ++i) {
-        const auto raw = static_cast<uint16_t>(destination[i]);
-        destination[i] = static_cast<int16_t>(static_cast<uint16_t>((raw >> 8) | (raw << 8)));
-      }
-    }
+    if (parsed_->bigEndian) exchangeByteOrder16(destination, samples);
     return true;
   }
 
@@ -407,9 +401,7 @@ bool EncodedDicom::decodeFrame(int frame, int16_t* destination, std::string& fai
   image.SetNumberOfDimensions(2);
   image.SetDimension(0, static_cast<unsigned>(a.columns));
   image.SetDimension(1, static_cast<unsigned>(a.rows));
-  image.SetPixelFormat(gdcm::PixelFormat(1, 16, static_cast<unsigned short>(a.bitsStored),
-                                         static_cast<unsigned short>(a.bitsStored - 1),
-                                         static_cast<unsigned short>(a.pixelRepresentation)));
+  image.SetPixelFormat(pixelFormatOf(a));
   image.SetPhotometricInterpretation(
       gdcm::PhotometricInterpretation(gdcm::PhotometricInterpretation::GetPIType(a.photometric.c_str())));
   image.SetTransferSyntax(gdcm::TransferSyntax(gdcm::TransferSyntax::GetTSType(parsed_->uid.c_str())));
@@ -418,19 +410,14 @@ bool EncodedDicom::decodeFrame(int frame, int16_t* destination, std::string& fai
     failure = "decoded frame size does not match the image";
     return false;
   }
-  std::vector<char> decoded(samples * 2);
   bool ok = false;
   try {
-    ok = image.GetBuffer(decoded.data());
+    ok = image.GetBuffer(reinterpret_cast<char*>(destination));
   } catch (...) {
     ok = false;
   }
-  if (!ok) {
-    failure = "compressed stream does not decode";
-    return false;
-  }
-  std::memcpy(destination, decoded.data(), samples * 2);
-  return true;
+  if (!ok) failure = "compressed stream does not decode";
+  return ok;
 }
 
 }  // namespace kestrave::frame

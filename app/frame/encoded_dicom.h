@@ -38,7 +38,7 @@ class EncodedDicom {
   // The transfer syntax UID of the file meta group ("" when it has none).
   const std::string& transferSyntaxUid() const;
   bool bigEndian() const;
-  EncodedImageAttributes attributes() const;
+  const EncodedImageAttributes& attributes() const;
 
   // Value bytes as stored (padding included) of an element of the data set. For frame >= 0 the
   // frame's own per-frame functional group is searched first, then the shared one, then the
@@ -53,11 +53,11 @@ class EncodedDicom {
   std::string checkFrameStreams() const;
 
   // Decodes frame `frame` into rows x columns 16-bit stored values, row 0 first. False with the
-  // reason when the stream does not decode to exactly that.
+  // reason when the stream does not decode to exactly that (the destination may then be written).
   bool decodeFrame(int frame, int16_t* destination, std::string& failure) const;
 
  private:
-  struct Parsed;
+  struct Parsed;  // GDCM's reader and what is read from it once
   explicit EncodedDicom(std::unique_ptr<Parsed> parsed);
   std::unique_ptr<Parsed> parsed_;
 };

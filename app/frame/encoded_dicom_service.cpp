@@ -1,7 +1,5 @@
 #include "frame/encoded_dicom_service.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -14,11 +12,11 @@ namespace kestrave::frame {
 EncodedDicomService::EncodedDicomService(std::string workerExecutable, int timeoutMs)
     : worker_(std::move(workerExecutable)), timeoutMs_(timeoutMs) {}
 
-EncodedDicomService::FileStamp EncodedDicomService::stampOf(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
-  return {static_cast<int64_t>(status.st_size),
-          static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+void EncodedDicomService::collectPrefetch() {
+  if (!prefetching_) return;
+  prefetching_ = false;
+  std::string ignored;
+  if (receiveFrame(prefetched_, ignored)) keep(std::move(prefetched_));
 }
 
 std::list<EncodedDicomService::Frame>::iterator EncodedDicomService::findKept(const std::string& path, int frame,
@@ -61,7 +59,7 @@ bool EncodedDicomService::receiveFrame(Frame& decoded, std::string& failure) {
 
 void EncodedDicomService::prefetchFrame(const std::string& path, int frame, int side) {
   if (prefetching_) return;
-  const FileStamp stamp = stampOf(path);
+  const FileStamp stamp = fileStampOf(path);
   const size_t samples = static_cast<size_t>(side) * static_cast<size_t>(side);
   if (stamp.size < 0 || findKept(path, frame, stamp, samples) != frames_.end()) return;
   if (!worker_.send(frameRequest(path, frame, side))) return;
@@ -72,12 +70,8 @@ void EncodedDicomService::prefetchFrame(const std::string& path, int frame, int 
 bool EncodedDicomService::loadFrame(const std::string& path, int frame, int side, int16_t* destination,
                                     std::string& failure) {
   // An outstanding prefetch is taken in first: it is most often the frame wanted now.
-  if (prefetching_) {
-    prefetching_ = false;
-    std::string ignored;
-    if (receiveFrame(prefetched_, ignored)) keep(std::move(prefetched_));
-  }
-  const FileStamp stamp = stampOf(path);
+  collectPrefetch();
+  const FileStamp stamp = fileStampOf(path);
   if (stamp.size < 0) {
     failure = "cannot be opened";
     return false;
@@ -101,11 +95,7 @@ bool EncodedDicomService::loadFrame(const std::string& path, int frame, int side
 }
 
 std::optional<std::string> EncodedDicomService::ask(const std::string& request, int timeoutMs) {
-  if (prefetching_) {
-    prefetching_ = false;
-    std::string ignored;
-    if (receiveFrame(prefetched_, ignored)) keep(std::move(prefetched_));
-  }
+  collectPrefetch();
   return worker_.exchange(request, timeoutMs);
 }
 

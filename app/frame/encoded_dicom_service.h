@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/decoder_worker.h"
+#include "frame/file_stamp.h"
 
 namespace kestrave::frame {
 
@@ -52,18 +53,14 @@ class EncodedDicomService {
   const DecoderWorker& worker() const { return worker_; }
 
  private:
-  struct FileStamp {
-    int64_t size = -1;
-    int64_t modified = 0;  // nanoseconds
-    bool operator==(const FileStamp& other) const { return size == other.size && modified == other.modified; }
-  };
   struct Frame {
     std::string path;
     int frame = 0;
     FileStamp stamp;
     std::vector<int16_t> samples;
   };
-  static FileStamp stampOf(const std::string& path);
+  // Takes in the answer to an outstanding prefetch, keeping the frame when it decoded.
+  void collectPrefetch();
   // The reply to a frame request (sent already) as a kept frame; false with the reason.
   bool receiveFrame(Frame& decoded, std::string& failure);
   std::list<Frame>::iterator findKept(const std::string& path, int frame, const FileStamp& stamp, size_t samples);

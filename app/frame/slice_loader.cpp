@@ -26,11 +26,7 @@ bool readSamples(const std::string& path, long offset, int16_t* destination, siz
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
   bigEndian = !bigEndian;
 #endif
-  if (!bigEndian) return true;
-  for (size_t i = 0; i < count; ++i) {
-    uint16_t raw = static_cast<uint16_t>(destination[i]);
-    destination[i] = static_cast<int16_t>(static_cast<uint16_t>((raw >> 8) | (raw << 8)));
-  }
+  if (bigEndian) exchangeByteOrder16(destination, count);
   return true;
 }
 
@@ -49,6 +45,13 @@ void cropCentre(const int16_t* source, int sourceSide, int16_t* destination) {
 }
 
 }  // namespace
+
+void exchangeByteOrder16(int16_t* values, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const auto raw = static_cast<uint16_t>(values[i]);
+    values[i] = static_cast<int16_t>(static_cast<uint16_t>((raw >> 8) | (raw << 8)));
+  }
+}
 
 bool namesScratchSlot(const CatalogueEntry& entry) {
   return entry.fileName.compare(0, 5, "ATEMP") == 0;

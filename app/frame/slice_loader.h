@@ -1,6 +1,8 @@
 #pragma once
 // Loading a catalogue entry's pixels into the slice in work.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "frame/program_state.h"
@@ -23,6 +25,9 @@ struct SliceLoadResult {
 
   bool changedOffset() const { return outcome == Outcome::Loaded || outcome == Outcome::UnsupportedMatrix; }
 };
+
+// Exchanges the two bytes of each 16-bit value (pixels stored big-endian).
+void exchangeByteOrder16(int16_t* values, size_t count);
 
 // An entry names a scratch slot when its file name begins with "ATEMP" (case-sensitive).
 bool namesScratchSlot(const CatalogueEntry& entry);

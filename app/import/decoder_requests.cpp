@@ -1,7 +1,6 @@
 #include "import/decoder_requests.h"
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,12 +62,11 @@ constexpr uint64_t kAddressSpacePerFileByte = 6;
 #endif
 #endif
 
-void limitAddressSpaceFor(const std::string& path) {
+void limitAddressSpaceFor(const frame::FileStamp& file) {
 #ifdef KESTRAVE_SANITIZED_BUILD
-  (void)path;  // the sanitizers reserve far more address space than they use
+  (void)file;  // the sanitizers reserve far more address space than they use
 #else
-  struct stat status {};
-  const uint64_t size = ::stat(path.c_str(), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
+  const uint64_t size = file.size > 0 ? static_cast<uint64_t>(file.size) : 0;
   rlimit limit{};
   if (::getrlimit(RLIMIT_AS, &limit) != 0) return;
   const uint64_t wanted = kAddressSpaceBase + kAddressSpacePerFileByte * size;
@@ -87,33 +85,32 @@ std::string DecoderRequests::answer(const std::string& request) {
   uint8_t kind = 0;
   std::string path;
   if (!in.get(kind) || !in.getText(path)) return std::string();
-  limitAddressSpaceFor(path);
+  const frame::FileStamp stamp = frame::fileStampOf(path);
+  limitAddressSpaceFor(stamp);
   if (kind == static_cast<uint8_t>(frame::WorkerRequest::Headers) && in.atEnd()) {
     return packHeaders(readEncodedHeadersInProcess(path));
   }
   int32_t frame = 0;
   int32_t side = 0;
   if (kind == static_cast<uint8_t>(frame::WorkerRequest::Frame) && in.get(frame) && in.get(side) && in.atEnd()) {
-    return decodeFrame(path, frame, side);
+    return decodeFrame(path, stamp, frame, side);
   }
   return std::string();
 }
 
-std::string DecoderRequests::decodeFrame(const std::string& path, int frame, int side) {
+std::string DecoderRequests::decodeFrame(const std::string& path, const frame::FileStamp& stamp, int frame,
+                                         int side) {
   if (side != 512 && side != 768 && side != 1024) return failed("no such matrix");
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return failed("cannot be opened");
-  const int64_t modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-  if (!openFile_ || openPath_ != path || openSize_ != status.st_size || openModified_ != modified) {
+  if (stamp.size < 0) return failed("cannot be opened");
+  if (!openFile_ || openPath_ != path || openStamp_ != stamp) {
     openFile_.reset();
     frame::EncodedDicom::OpenOutcome outcome = frame::EncodedDicom::OpenOutcome::Unreadable;
     openFile_ = frame::EncodedDicom::open(path, outcome);
     if (!openFile_) return failed("cannot be read");
     openPath_ = path;
-    openSize_ = status.st_size;
-    openModified_ = modified;
+    openStamp_ = stamp;
   }
-  const frame::EncodedImageAttributes attributes = openFile_->attributes();
+  const frame::EncodedImageAttributes& attributes = openFile_->attributes();
   if (attributes.rows != side || attributes.columns != side) {
     return failed("is no longer a " + std::to_string(side) + " x " + std::to_string(side) + " image");
   }

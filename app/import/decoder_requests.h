@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "frame/file_stamp.h"
+
 namespace kestrave::frame {
 class EncodedDicom;
 }
@@ -23,11 +25,10 @@ class DecoderRequests {
   std::string answer(const std::string& request);
 
  private:
-  std::string decodeFrame(const std::string& path, int frame, int side);
+  std::string decodeFrame(const std::string& path, const frame::FileStamp& stamp, int frame, int side);
 
   std::string openPath_;
-  int64_t openSize_ = -1;
-  int64_t openModified_ = 0;
+  frame::FileStamp openStamp_;
   std::unique_ptr<frame::EncodedDicom> openFile_;
 };
 

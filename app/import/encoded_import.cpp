@@ -60,7 +60,7 @@ EncodedFileHeaders readEncodedHeadersInProcess(const std::string& path) {
   if (!file) return rejected(result, SkipReason::Unreadable, "damaged or cut short");
   result.transferSyntaxUid = file->transferSyntaxUid();
 
-  const frame::EncodedImageAttributes a = file->attributes();
+  const frame::EncodedImageAttributes& a = file->attributes();
   if (!a.hasPixelData) return rejected(result, SkipReason::NotCtImage, "no image");
   if (a.samplesPerPixel != 1 || (a.photometric != "MONOCHROME1" && a.photometric != "MONOCHROME2")) {
     return rejected(result, SkipReason::NotCtImage, a.photometric.empty() ? "not monochrome" : a.photometric + " image");

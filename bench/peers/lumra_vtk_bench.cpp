@@ -179,6 +179,26 @@ LumraScene* lumraScene() {
   return scene;
 }
 
+// One lumra picture and one of the peer per iteration: lumra's time is the iteration's, and the
+// counters give the mean time of each and their ratio.
+template <typename Ours, typename Peer>
+void timeAgainstPeer(benchmark::State& state, Ours renderOurs, Peer renderPeer) {
+  double lumraSeconds = 0.0, vtkSeconds = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    renderOurs();
+    const double ourTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double peerTime = renderPeer();
+    state.SetIterationTime(ourTime);
+    lumraSeconds += ourTime;
+    vtkSeconds += peerTime;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["lumra_ms"] = 1000.0 * lumraSeconds / n;
+  state.counters["vtk_ms"] = 1000.0 * vtkSeconds / n;
+  state.counters["ratio"] = vtkSeconds > 0.0 ? lumraSeconds / vtkSeconds : 0.0;
+}
+
 void lumraAgainstVtk(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("VTK draws through OpenGL: run under a display (xvfb-run -a ...)");
@@ -192,21 +212,10 @@ void lumraAgainstVtk(benchmark::State& state) {
   peer.setView(view);
   peer.render();  // first frame of a ramp: VTK builds its gradient and space-leaping tables
   ours.render(view, ramp);
-  double lumraSeconds = 0.0, vtkSeconds = 0.0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  timeAgainstPeer(state, [&] {
     ours.render(view, ramp);
     benchmark::DoNotOptimize(ours.picture.data());
-    const double ourTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double peerTime = peer.render();
-    state.SetIterationTime(ourTime);
-    lumraSeconds += ourTime;
-    vtkSeconds += peerTime;
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["lumra_ms"] = 1000.0 * lumraSeconds / n;
-  state.counters["vtk_ms"] = 1000.0 * vtkSeconds / n;
-  state.counters["ratio"] = vtkSeconds > 0.0 ? lumraSeconds / vtkSeconds : 0.0;
+  }, [&] { return peer.render(); });
 }
 
 // Views: 0 front, 1 lateral (90 deg), 2 oblique (35 deg, 25 deg); ramps: 0 skin -950/400, 1 bone 150/400.
@@ -230,21 +239,10 @@ void lumraMipAgainstVtkMip(benchmark::State& state) {
   peer.setView(view);
   peer.render();  // first frame: VTK builds its tables
   ours.renderMaximum(view);
-  double lumraSeconds = 0.0, vtkSeconds = 0.0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  timeAgainstPeer(state, [&] {
     ours.renderMaximum(view);
     benchmark::DoNotOptimize(ours.projection.data());
-    const double ourTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double peerTime = peer.render();
-    state.SetIterationTime(ourTime);
-    lumraSeconds += ourTime;
-    vtkSeconds += peerTime;
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["lumra_ms"] = 1000.0 * lumraSeconds / n;
-  state.counters["vtk_ms"] = 1000.0 * vtkSeconds / n;
-  state.counters["ratio"] = vtkSeconds > 0.0 ? lumraSeconds / vtkSeconds : 0.0;
+  }, [&] { return peer.render(); });
 }
 
 BENCHMARK(lumraMipAgainstVtkMip)
