@@ -33,6 +33,14 @@ std::string unreadableCaption(const std::string& name) {
   return "Cannot read " + name;
 }
 
+// The values a recognised file shares with the program: its pixel offset, pixel spacing and
+// field of view.
+void shareHeaderValues(frame::ProgramState& state, const ParsedHeader& header) {
+  state.pixelOffset = header.rescaleIntercept;
+  state.pixelSpacing = header.pixelSpacing;
+  state.dfov = header.dfov;
+}
+
 }  // namespace
 
 frame::CatalogueEntry entryFromHeader(const ParsedHeader& header, const std::string& fileName,
@@ -80,11 +88,7 @@ frame::CatalogueEntry rawSliceEntry(const std::string& fileName, const std::stri
 TransferSyntaxKind parseIntoState(frame::ProgramState& state, DicomReader& reader, const std::string& path) {
   reader.header().filePath = path;
   const TransferSyntaxKind kind = reader.DCMANA();
-  if (kind != TransferSyntaxKind::Unrecognised) {
-    state.pixelOffset = reader.header().rescaleIntercept;
-    state.pixelSpacing = reader.header().pixelSpacing;
-    state.dfov = reader.header().dfov;
-  }
+  if (kind != TransferSyntaxKind::Unrecognised) shareHeaderValues(state, reader.header());
   return kind;
 }
 
@@ -126,14 +130,10 @@ FileImport importFile(frame::ProgramState& state, DicomReader& reader, const std
     return result;
   }
   result.skipped = false;
-  const ParsedHeader& first = encoded.headers.front();
-  state.pixelOffset = first.rescaleIntercept;
-  state.pixelSpacing = first.pixelSpacing;
-  state.dfov = first.dfov;
+  shareHeaderValues(state, encoded.headers.front());
   for (size_t k = 0; k < encoded.headers.size(); ++k) {
     frame::CatalogueEntry entry =
         entryFromHeader(encoded.headers[k], fileName, TransferSyntaxKind::ExplicitLittleEndian);
-    entry.pixelDataOffset = 0;
     entry.encodedFrame = static_cast<int32_t>(k);
     if (!state.imageCatalogue.append(entry)) break;
   }
