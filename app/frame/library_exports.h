@@ -66,6 +66,8 @@ class LumraLibrary {
                   int32_t height, int32_t mode, float centre, float thickness, float a1, float a2, float a3,
                   const float* view, int32_t workers)>
       vr3dprojms{library_, "vr3dprojms"};
+  LazyExport<void(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, uint64_t generation)> vr3dgeneration{
+      library_, "vr3dgeneration"};
 };
 
 }  // namespace kestrave::frame

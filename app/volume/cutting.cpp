@@ -48,6 +48,7 @@ bool Cutting::cutRegion(const frame::RoiRect& region) {
   const std::array<float, 3> angles = cutAngles(volumes_.viewAngles, program_.pi);
   lumra_.cutroi(volumes_.workingVolume->data(), kVolumeSide, kVolumeSide, kVolumeSide, angles[0], angles[1], angles[2],
                 rectangle.uMin, rectangle.vMin, rectangle.uMax, rectangle.vMax);
+  volumes_.workingVolume->markChanged();
   dispatcher_.VRDISP(1);
   return true;
 }
@@ -56,6 +57,7 @@ bool Cutting::toMemory() {
   if (!volumes_.workingVolume || !volumes_.backupVolume) return false;
   lumra_.cut3drestore(volumes_.backupVolume->data(), volumes_.workingVolume->data(), kVolumeSide, kVolumeSide,
                       kVolumeSide);
+  volumes_.backupVolume->markChanged();
   return true;
 }
 
@@ -76,6 +78,7 @@ void Cutting::restoreAndCut(const std::array<float, 3>& angles, int32_t depth) {
                       kVolumeSide);
   lumra_.cut3dexec(volumes_.workingVolume->data(), kVolumeSide, kVolumeSide, kVolumeSide, angles[0], angles[1],
                    angles[2], limitCutDepth(depth));
+  volumes_.workingVolume->markChanged();
 }
 
 }  // namespace kestrave::volume

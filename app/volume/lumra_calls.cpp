@@ -48,4 +48,8 @@ void BoundLumraCalls::vr3dprojms(int16_t* picture, const int16_t* volume, int32_
   library_.vr3dprojms(picture, volume, nx, ny, nz, width, height, mode, centre, thickness, a1, a2, a3, view, workers);
 }
 
+void BoundLumraCalls::vr3dgeneration(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, uint64_t generation) {
+  library_.vr3dgeneration(volume, nx, ny, nz, generation);
+}
+
 }  // namespace kestrave::volume

@@ -33,6 +33,7 @@ class LumraCalls {
   virtual void vr3dprojms(int16_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
                           int32_t height, int32_t mode, float centre, float thickness, float a1, float a2, float a3,
                           const float* view, int32_t workers) = 0;
+  virtual void vr3dgeneration(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, uint64_t generation) = 0;
 };
 
 // The calls bound by name in the program's copy of the library.
@@ -59,6 +60,7 @@ class BoundLumraCalls : public LumraCalls {
   void vr3dprojms(int16_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
                   int32_t height, int32_t mode, float centre, float thickness, float a1, float a2, float a3,
                   const float* view, int32_t workers) override;
+  void vr3dgeneration(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, uint64_t generation) override;
 
  private:
   frame::LumraLibrary& library_;

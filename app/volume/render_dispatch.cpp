@@ -67,6 +67,12 @@ void RenderDispatcher::rewindowProjection() {
   panel_.copyPictureToClipboard();
 }
 
+// The library keeps what it builds from the volume until the volume's generation changes (every write renews it).
+void RenderDispatcher::stateVolumeGeneration() {
+  lumra_.vr3dgeneration(volumes_.workingVolume->data(), kVolumeSide, kVolumeSide, kVolumeSide,
+                        volumes_.workingVolume->generation());
+}
+
 void RenderDispatcher::CVR256MAG() {
   if (!renderable()) return;
   projectionShown_ = false;
@@ -74,6 +80,7 @@ void RenderDispatcher::CVR256MAG() {
   setZoomAndPan(arguments.view, panel_.magnificationText(), volumes_.renderPan);
   preview_.assign(size_t{4} * kPreviewSide * kPreviewSide, 0);
   const ClampedParameters& p = arguments.parameters;
+  stateVolumeGeneration();
   lumra_.vr3dz1ms(preview_.data(), volumes_.workingVolume->data(), volumes_.colourTable.data(), kVolumeSide,
                   kVolumeSide, kVolumeSide, kPreviewSide, kPreviewSide, p.ct1, p.ct2, arguments.a1, arguments.a2,
                   arguments.a3, arguments.view.data(), p.rs / 2.0f, volumes_.materialParams.data(), kRenderWorkers);
@@ -89,6 +96,7 @@ void RenderDispatcher::CVRBASIC() {
   RenderArguments arguments = prepareRender(volumes_, panel_.parameterTexts(), program_.pi);
   setZoomAndPan(arguments.view, panel_.magnificationText(), volumes_.renderPan);
   const ClampedParameters& p = arguments.parameters;
+  stateVolumeGeneration();
   lumra_.vr3dz1ms(volumes_.renderBuffer.data(), volumes_.workingVolume->data(), volumes_.colourTable.data(),
                   kVolumeSide, kVolumeSide, kVolumeSide, volumes_.renderWidth, volumes_.renderHeight, p.ct1, p.ct2,
                   arguments.a1, arguments.a2, arguments.a3, arguments.view.data(), p.rs / 2.0f,
@@ -111,6 +119,7 @@ void RenderDispatcher::ILUMRA() {
   setZoomAndPan(arguments.view, panel_.magnificationText(), volumes_.renderPan);
   // The light map lives in the library from the first call to the second: nothing in
   // between, not even pending events.
+  stateVolumeGeneration();
   lumra_.vr3dsdms(volumes_.renderBuffer.data(), volumes_.workingVolume->data(), kVolumeSide, kVolumeSide, kVolumeSide,
                   volumes_.renderWidth, volumes_.renderHeight, kLightMapSide, p.ct1, p.ct2, arguments.a1, arguments.a2,
                   arguments.a3, arguments.view.data(), kRenderWorkers);

@@ -60,6 +60,7 @@ class RenderDispatcher {
   void renderProjection(const ProjectionSettings& settings, bool quick);
 
   bool renderable() const;
+  void stateVolumeGeneration();
 
   VolumeState& volumes_;
   const frame::ProgramState& program_;

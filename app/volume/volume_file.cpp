@@ -142,7 +142,11 @@ bool LoadVolumeFile(const std::string& path, VolumeState& volumes, frame::Tessik
     *backup = volumes.backupVolume->data();
     return true;
   };
-  return loadVolume(path, kVolumeSamples, volumesFor, tessik, dialogs);
+  const bool loaded = loadVolume(path, kVolumeSamples, volumesFor, tessik, dialogs);
+  // Even a failed read may have written (and then mended) the samples.
+  if (volumes.workingVolume) volumes.workingVolume->markChanged();
+  if (volumes.backupVolume) volumes.backupVolume->markChanged();
+  return loaded;
 }
 
 bool LoadVolumeFile(const std::string& path, int16_t* working, int16_t* backup, size_t samples,

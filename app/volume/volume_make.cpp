@@ -34,6 +34,7 @@ AssemblyResult Volmake(frame::ProgramState& state, VolumeState& volumes, frame::
   };
   progress.planeDone = hooks.yield;
   result = assembleVolume(state, *volumes.workingVolume, tessik, dialogs, progress);
+  volumes.workingVolume->markChanged();
   if (result.outcome == AssemblyResult::Outcome::SpacingTooWide) return result;
   volumes.volumeLoaded = 0;
   if (result.outcome == AssemblyResult::Outcome::Refused) {

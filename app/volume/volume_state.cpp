@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
+
 #include "kestrave/huge_pages.h"
 
 namespace kestrave::volume {
@@ -17,5 +19,10 @@ std::unique_ptr<VolumeBuffer> VolumeBuffer::create() {
 }
 
 VolumeBuffer::~VolumeBuffer() { ::munmap(samples_, kVolumeBytes); }
+
+void VolumeBuffer::markChanged() {
+  static std::atomic<uint64_t> lastGeneration{0};
+  generation_ = ++lastGeneration;
+}
 
 }  // namespace kestrave::volume

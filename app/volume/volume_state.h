@@ -35,9 +35,15 @@ class VolumeBuffer {
     return static_cast<size_t>(x) + kVolumeSide * (static_cast<size_t>(y) + kVolumeSide * static_cast<size_t>(z));
   }
 
+  // Names the samples as they are, for the renderer to keep what it builds from them: unique across every buffer
+  // of the run, and renewed by markChanged, which whoever writes the samples calls once done.
+  uint64_t generation() const { return generation_; }
+  void markChanged();
+
  private:
-  explicit VolumeBuffer(int16_t* samples) : samples_(samples) {}
+  explicit VolumeBuffer(int16_t* samples) : samples_(samples) { markChanged(); }
   int16_t* samples_;
+  uint64_t generation_ = 0;
 };
 
 // Spin, tilt and rotation in degrees.

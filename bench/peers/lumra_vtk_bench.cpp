@@ -4,45 +4,20 @@
 // give both times and their ratio (lumra / VTK). VTK draws through OpenGL: run under a display, for example
 //   xvfb-run -a build/bin/lumra_vtk_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
-
-#include <vtkCamera.h>
-#include <vtkColorTransferFunction.h>
-#include <vtkFixedPointVolumeRayCastMapper.h>
-#include <vtkImageData.h>
-#include <vtkLight.h>
-#include <vtkNew.h>
 #include <vtkObject.h>
-#include <vtkPiecewiseFunction.h>
-#include <vtkPointData.h>
-#include <vtkRenderWindow.h>
-#include <vtkRenderer.h>
-#include <vtkShortArray.h>
-#include <vtkVolume.h>
-#include <vtkVolumeProperty.h>
 
 #include <chrono>
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "lumra.h"
 #include "phantom/render_scene.h"
+#include "vtk_scene.h"
 
 namespace {
 
-constexpr int kSize = 512;
-constexpr float kDegrees = 3.14159265f / 180.0f;
-
-struct View {
-  float a1, a2;
-};
-constexpr View kViews[3] = {{0.0f, 0.0f}, {90.0f * kDegrees, 0.0f}, {35.0f * kDegrees, 25.0f * kDegrees}};
-struct Ramp {
-  float low, high;
-};
-constexpr Ramp kRamps[2] = {{-950.0f, 400.0f}, {150.0f, 400.0f}};
+using namespace kestrave::peers;
 
 // Light 5 deg / -15 deg, ambient 0.35, exponent 60, diffuse 0.95, specular 0.5: the program's defaults.
 struct LumraScene {
@@ -66,114 +41,18 @@ struct LumraScene {
     vr3dz1ms(picture.data(), volume.data(), colours.data(), 512, 512, 512, kSize, kSize, r.low, r.high, v.a1, v.a2,
              0.0f, view.data(), 0.35f, material, 8);
   }
+  // The program's quick picture during a drag: a quarter of the rays, magnified to the full size.
+  std::vector<uint8_t> preview = std::vector<uint8_t>(static_cast<size_t>(kSize / 2) * (kSize / 2) * 4);
+  void renderPreview(const View& v, const Ramp& r) {
+    vr3dz1ms(preview.data(), volume.data(), colours.data(), 512, 512, 512, kSize / 2, kSize / 2, r.low, r.high, v.a1,
+             v.a2, 0.0f, view.data(), 0.35f, material, 8);
+    ucharcubicmag(picture.data(), preview.data(), kSize, kSize, kSize / 2, kSize / 2);
+  }
+  // Whether the library may keep what it builds from the volume between calls, as the program lets it while
+  // the volume stays unchanged (VTK keeps its own tables likewise).
+  void keepVolume(bool keep) { vr3dgeneration(volume.data(), 512, 512, 512, keep ? 1 : 0); }
 };
 
-// One VTK pipeline over the shared volume (no copy): trilinear sampling, shading, sample distance 1, one ray per
-// pixel, 2 threads, parallel projection framing the volume as the depth renderer does.
-struct VtkScene {
-  vtkNew<vtkImageData> image;
-  vtkNew<vtkShortArray> samples;
-  vtkNew<vtkFixedPointVolumeRayCastMapper> mapper;
-  vtkNew<vtkPiecewiseFunction> opacity;
-  vtkNew<vtkColorTransferFunction> colour;
-  vtkNew<vtkVolumeProperty> property;
-  vtkNew<vtkVolume> volume;
-  vtkNew<vtkRenderer> renderer;
-  vtkNew<vtkRenderWindow> window;
-  vtkNew<vtkLight> light;
-
-  // maximum: the maximum-intensity blend (opaque everywhere, grey, unshaded) instead of shaded compositing.
-  explicit VtkScene(bool maximum = false) {
-    const std::vector<int16_t>& source = kestrave::phantom::sharedVolume512();
-    samples->SetArray(const_cast<int16_t*>(source.data()), static_cast<vtkIdType>(source.size()), 1);
-    image->SetDimensions(512, 512, 512);
-    image->SetSpacing(1.0, 1.0, 1.0);
-    image->SetOrigin(0.0, 0.0, 0.0);
-    image->GetPointData()->SetScalars(samples);
-    mapper->SetInputData(image);
-    mapper->SetNumberOfThreads(2);
-    mapper->SetBlendModeToComposite();
-    mapper->AutoAdjustSampleDistancesOff();
-    mapper->LockSampleDistanceToInputSpacingOff();
-    mapper->SetSampleDistance(1.0f);
-    mapper->SetInteractiveSampleDistance(1.0f);
-    mapper->SetImageSampleDistance(1.0f);
-    mapper->SetMinimumImageSampleDistance(1.0f);
-    mapper->SetMaximumImageSampleDistance(1.0f);
-    property->SetInterpolationTypeToLinear();
-    property->ShadeOn();
-    property->SetAmbient(0.35 * 0.95);
-    property->SetDiffuse(0.65 * 0.95);
-    property->SetSpecular(0.5);
-    property->SetSpecularPower(60.0);
-    property->SetScalarOpacity(opacity);
-    property->SetColor(colour);
-    volume->SetMapper(mapper);
-    volume->SetProperty(property);
-    renderer->AddVolume(volume);
-    renderer->SetBackground(0.0, 0.0, 0.0);
-    renderer->AutomaticLightCreationOff();
-    light->SetLightTypeToCameraLight();
-    light->SetPosition(std::tan(5.0 * kDegrees), std::tan(-15.0 * kDegrees), 1.0);
-    light->SetFocalPoint(0.0, 0.0, 0.0);
-    renderer->AddLight(light);
-    if (maximum) {
-      mapper->SetBlendModeToMaximumIntensity();
-      property->ShadeOff();
-      opacity->AddPoint(-32768.0, 1.0);
-      opacity->AddPoint(32767.0, 1.0);
-      colour->AddRGBPoint(-1000.0, 0.0, 0.0, 0.0);
-      colour->AddRGBPoint(2000.0, 1.0, 1.0, 1.0);
-    }
-    window->SetOffScreenRendering(1);
-    window->SetSize(kSize, kSize);
-    window->AddRenderer(renderer);
-  }
-
-  // Opacity 0 at low rising linearly to 1 at high; colours of the default ramp along that opacity.
-  void setRamp(const Ramp& r) {
-    opacity->RemoveAllPoints();
-    opacity->AddPoint(-32768.0, 0.0);
-    opacity->AddPoint(r.low, 0.0);
-    opacity->AddPoint(r.high, 1.0);
-    opacity->AddPoint(32767.0, 1.0);
-    const std::vector<float> ramp = kestrave::phantom::defaultColourRamp();
-    colour->RemoveAllPoints();
-    for (int k = 0; k < 256; k += 17) {
-      const double s = r.low + (r.high - r.low) * k / 255.0;
-      colour->AddRGBPoint(s, ramp[k] / 255.0, ramp[256 + k] / 255.0, ramp[512 + k] / 255.0);
-    }
-  }
-
-  // The ray along +y at zero angles, columns along x, rows along z, turned like the depth renderer's view.
-  void setView(const View& v) {
-    const double c1 = std::cos(v.a1), s1 = std::sin(v.a1), c2 = std::cos(v.a2), s2 = std::sin(v.a2);
-    const double depth[3] = {s1, c1 * c2, -c1 * s2};
-    const double centre[3] = {256.0, 256.0, 256.0};
-    vtkCamera* camera = renderer->GetActiveCamera();
-    camera->ParallelProjectionOn();
-    camera->SetFocalPoint(centre);
-    camera->SetPosition(centre[0] - 1000.0 * depth[0], centre[1] - 1000.0 * depth[1], centre[2] - 1000.0 * depth[2]);
-    camera->SetViewUp(0.0, -s2, -c2);
-    camera->SetParallelScale(256.0);
-    renderer->ResetCameraClippingRange();
-  }
-
-  // Seconds the mapper spent on its last frame.
-  double render() {
-    window->Render();
-    return mapper->GetTimeToDraw();
-  }
-};
-
-VtkScene* vtkScene() {
-  static VtkScene* scene = new VtkScene;  // lives to the end of the process
-  return scene;
-}
-VtkScene* vtkMaximumScene() {
-  static VtkScene* scene = new VtkScene(true);
-  return scene;
-}
 LumraScene* lumraScene() {
   static LumraScene* scene = new LumraScene;
   return scene;
@@ -199,50 +78,89 @@ void timeAgainstPeer(benchmark::State& state, Ours renderOurs, Peer renderPeer) 
   state.counters["ratio"] = vtkSeconds > 0.0 ? lumraSeconds / vtkSeconds : 0.0;
 }
 
+bool displayMissing(benchmark::State& state) {
+  if (std::getenv("DISPLAY")) return false;
+  state.SkipWithError("VTK draws through OpenGL: run under a display (xvfb-run -a ...)");
+  return true;
+}
+
+// kept 0: every call builds its structures afresh; kept 1: the volume's generation is stated, as the program
+// does, so they are built once (in the warm-up, as VTK's tables are).
 void lumraAgainstVtk(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("VTK draws through OpenGL: run under a display (xvfb-run -a ...)");
-    return;
-  }
+  if (displayMissing(state)) return;
   const View& view = kViews[state.range(0)];
   const Ramp& ramp = kRamps[state.range(1)];
   VtkScene& peer = *vtkScene();
   LumraScene& ours = *lumraScene();
+  ours.keepVolume(state.range(2) != 0);
   peer.setRamp(ramp);
   peer.setView(view);
   peer.render();  // first frame of a ramp: VTK builds its gradient and space-leaping tables
   ours.render(view, ramp);
-  timeAgainstPeer(state, [&] {
-    ours.render(view, ramp);
-    benchmark::DoNotOptimize(ours.picture.data());
-  }, [&] { return peer.render(); });
+  timeAgainstPeer(
+      state,
+      [&] {
+        ours.render(view, ramp);
+        benchmark::DoNotOptimize(ours.picture.data());
+      },
+      [&] { return peer.render(); });
+  ours.keepVolume(false);
 }
 
 // Views: 0 front, 1 lateral (90 deg), 2 oblique (35 deg, 25 deg); ramps: 0 skin -950/400, 1 bone 150/400.
 BENCHMARK(lumraAgainstVtk)
+    ->ArgNames({"view", "ramp", "kept"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The quick picture of a drag (256^2 magnified to 512^2, volume kept) against VTK's 512^2 picture of the view.
+void previewAgainstVtk(benchmark::State& state) {
+  if (displayMissing(state)) return;
+  const View& view = kViews[state.range(0)];
+  const Ramp& ramp = kRamps[state.range(1)];
+  VtkScene& peer = *vtkScene();
+  LumraScene& ours = *lumraScene();
+  ours.keepVolume(true);
+  peer.setRamp(ramp);
+  peer.setView(view);
+  peer.render();
+  ours.renderPreview(view, ramp);
+  timeAgainstPeer(
+      state,
+      [&] {
+        ours.renderPreview(view, ramp);
+        benchmark::DoNotOptimize(ours.picture.data());
+      },
+      [&] { return peer.render(); });
+  ours.keepVolume(false);
+}
+
+BENCHMARK(previewAgainstVtk)
     ->ArgNames({"view", "ramp"})
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The maximum projection of the whole volume against VTK's maximum-intensity blend, both at 512^2, one of each
 // per iteration.
 void lumraMipAgainstVtkMip(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("VTK draws through OpenGL: run under a display (xvfb-run -a ...)");
-    return;
-  }
+  if (displayMissing(state)) return;
   const View& view = kViews[state.range(0)];
   VtkScene& peer = *vtkMaximumScene();
   LumraScene& ours = *lumraScene();
   peer.setView(view);
   peer.render();  // first frame: VTK builds its tables
   ours.renderMaximum(view);
-  timeAgainstPeer(state, [&] {
-    ours.renderMaximum(view);
-    benchmark::DoNotOptimize(ours.projection.data());
-  }, [&] { return peer.render(); });
+  timeAgainstPeer(
+      state,
+      [&] {
+        ours.renderMaximum(view);
+        benchmark::DoNotOptimize(ours.projection.data());
+      },
+      [&] { return peer.render(); });
 }
 
 BENCHMARK(lumraMipAgainstVtkMip)

@@ -50,6 +50,15 @@ LUMRA_EXPORT void vr3dprojms(int16_t* picture, const int16_t* volume, int32_t nx
                              int32_t height, int32_t mode, float centre, float thickness, float a1, float a2, float a3,
                              const float* view, int32_t workers);
 
+/* Volume generations. A caller may number the states of a volume it keeps unchanged between calls: stating
+   generation g (not 0) for the volume at `volume` with these sizes promises that its samples stay as they are
+   until the caller states another generation for it, or 0, which withdraws the promise. Until then the renderers
+   keep what they build from that volume (an empty-space map per opacity threshold `low`) for the calls that follow,
+   instead of building it again in each; pictures are the same either way. cut3dexec, cutroi and cut3drestore
+   (for dst) withdraw the promise of the volume they write. The two volumes stated last are kept, with up to four
+   thresholds each. Volumes never stated are read afresh by every call, as always. */
+LUMRA_EXPORT void vr3dgeneration(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, uint64_t generation);
+
 /* Builds the library-held light volume (S * S * 256 floats) with K workers; picture, W and H are ignored.
    Reads volume and view[0..9,100..102]. The volume stays in the library until vr3dzxms / vr3dzzms.
    A light volume not yet consumed is freed first. Nothing is built when S < 2, K <= 0 or the memory is not

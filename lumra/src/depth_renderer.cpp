@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "empty_space.h"
+#include "kept_volumes.h"
 #include "gradient_lanes.h"
 #include "gradient_shading.h"
 #include "kestrave/worker_fan_out.h"
@@ -185,7 +186,7 @@ void renderDepth(const DepthRenderArguments& a) {
   if (band <= 0) return;  // no worker owns a row
   RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
                     a.a3);
-  EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
+  EmptySpaceMap emptySpace = emptySpaceMapOf(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
   // Samples lie one unit of depth apart: a turned view advances less than a sample per step on every axis, so
   // leaps over empty space reach further. A sample inside the volume lies at most its diagonal from the centre,
   // which bounds the rounding of its position (as in clipRaySteps, twice over for a difference of two positions).

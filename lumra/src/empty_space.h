@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "kestrave/worker_fan_out.h"
 #include "large_buffer.h"
@@ -109,8 +110,9 @@ class EmptySpaceMap {
   Grid fine_, coarse_;
   Leap fineLeap_{1 << kShift}, coarseLeap_{1 << kCoarseShift};
   // Both grids and the scratch of their construction, in one allocation: a few huge pages where the system
-  // offers them, since first touching megabytes page by page would cost more than building the map.
-  LargeBuffer<uint8_t> storage_;
+  // offers them, since first touching megabytes page by page would cost more than building the map. Copies of
+  // a map share the grids (never written after construction) and keep leaps of their own.
+  std::shared_ptr<uint8_t[]> storage_;
 };
 
 }  // namespace lumra

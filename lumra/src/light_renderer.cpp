@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "empty_space.h"
+#include "kept_volumes.h"
 #include "five_light_shading.h"
 #include "kestrave/worker_fan_out.h"
 #include "light_volume.h"
@@ -142,7 +143,7 @@ void renderLit(const LitRenderArguments& a, Rule& rule, float depthStep, int sam
   if (workers <= 0) return;
   RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
                     a.a3);
-  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, workers);
+  const EmptySpaceMap emptySpace = emptySpaceMapOf(a.volume, a.nx, a.ny, a.nz, a.low, workers);
   frame.emptySpace = emptySpace.ifUsable();
   rule.light = light.get();
   rule.setUp(frame, a, depthStep, samples);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "empty_space.h"
+#include "kept_volumes.h"
 #include "kestrave/worker_fan_out.h"
 #include "light_cubic.h"
 #include "light_volume.h"
@@ -415,7 +416,7 @@ void buildLightVolume(const LightSweepArguments& a) {
 
   const SweepGeometry g(a.volume, a.nx, a.ny, a.nz, a.low, a.high, a.a1, a.a2, a.a3, a.side, a.view[100], a.view[101],
                         a.view[102]);
-  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
+  const EmptySpaceMap emptySpace = emptySpaceMapOf(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
   const FiveLightSweep sweep(g, emptySpace, a.view);
   const size_t side = static_cast<size_t>(a.side);
   // Each layer reads the whole previous layer, so the workers of one layer all finish before the next; the

@@ -1,6 +1,7 @@
 #include "shadow_renderer.h"
 
 #include "empty_space.h"
+#include "kept_volumes.h"
 #include "kestrave/worker_fan_out.h"
 #include "ray_caster.h"
 #include "shadow_grid.h"
@@ -72,7 +73,7 @@ void renderShadowed(const VariantArguments& a, int32_t gridSize) {
   const int16_t* grid = shadow.cells && shadow.gridSize == gridSize ? shadow.cells.get() : nullptr;
   RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
                     a.a3);
-  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
+  const EmptySpaceMap emptySpace = emptySpaceMapOf(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
   frame.emptySpace = emptySpace.ifUsable();
   const ShadowedRule rule(a, grid, gridSize);
   const int band = a.height / kWorkers;

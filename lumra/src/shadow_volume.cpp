@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "empty_space.h"
+#include "kept_volumes.h"
 #include "kestrave/worker_fan_out.h"
 #include "shadow_grid.h"
 
@@ -57,7 +58,7 @@ void buildShadowVolumeBanded(const ShadowBuildArguments& a) {
   const float gridSteps = static_cast<float>(a.gridSize - 1);
   ShadowGridGeometry g =
       geometryOf(a, static_cast<float>(a.nx - 1) / gridSteps, static_cast<float>(a.nz - 1) / gridSteps);
-  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
+  const EmptySpaceMap emptySpace = emptySpaceMapOf(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
   g.emptySpace = &emptySpace;
   const int side = g.side();
   const int band = side / kWorkers;

@@ -5,6 +5,7 @@
 
 #include "displacement_field.h"
 #include "empty_space.h"
+#include "kept_volumes.h"
 #include "kestrave/worker_fan_out.h"
 #include "ray_caster.h"
 #include "surface_shading.h"
@@ -165,7 +166,7 @@ void renderConstantOpacity(const VariantArguments& a) {
 void renderDiffuse(const VariantArguments& a) {
   constexpr int kWorkers = 16;
   RenderFrame frame = frameOf(a);
-  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
+  const EmptySpaceMap emptySpace = emptySpaceMapOf(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
   frame.emptySpace = emptySpace.ifUsable();
   const DiffuseRule rule(a);
   fanOutBands(kWorkers, a.height, [&](int begin, int end) { castRows(frame, rule, begin, end); });
@@ -179,7 +180,7 @@ void renderDisplaced(const VariantArguments& a, unsigned seed) {
   DisplacementField field;
   if (!field.build(a.width, a.height, kWorkers)) return;
   RenderFrame frame = frameOf(a);
-  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
+  const EmptySpaceMap emptySpace = emptySpaceMapOf(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
   frame.emptySpace = emptySpace.ifUsable();
   const DisplacedRule rule(a, &field, band);
   fanOutBands(kWorkers, a.height, [&](int begin, int end) { castRows(frame, rule, begin, end); });
@@ -188,7 +189,7 @@ void renderDisplaced(const VariantArguments& a, unsigned seed) {
 void renderPlaneSweep(const VariantArguments& a) {
   constexpr int kWorkers = 8;
   RenderFrame frame = frameOf(a);
-  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
+  const EmptySpaceMap emptySpace = emptySpaceMapOf(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
   frame.emptySpace = emptySpace.ifUsable();
   const PlaneSweepRule rule(a);
   fanOutBands(kWorkers, a.height, [&](int begin, int end) { castPlanes(frame, rule, begin, end); });

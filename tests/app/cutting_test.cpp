@@ -1,13 +1,16 @@
 // The cuts as the library sees them: the view-plane rectangle, the gauge depth, which
 // angles each depth input cuts along, and the restore before every depth cut.
 
+#include "volume/cutting.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "frame/program_state.h"
 #include "recording_lumra_calls.h"
-#include "volume/cutting.h"
 
 using kestrave::testing::callNames;
 using kestrave::testing::RecordedCall;
@@ -154,3 +157,41 @@ TEST_F(CutFixture, ToMemoryCopiesTheWorkingVolumeIntoTheBackupWhenBothExist) {
 }
 
 }  // namespace
+
+// The library keeps what it builds from the volume while the stated generation stays: every render states the
+// working volume's present one, and every cut, restore and copy renews the generation of the volume it writes.
+TEST_F(CutFixture, EachRenderStatesThePresentGenerationAndEveryWriteRenewsIt) {
+  const auto expectStatedBeforeEachRender = [&](size_t fromCall) {
+    const uint64_t present = volumes.workingVolume->generation();
+    for (size_t i = fromCall; i < log.size(); ++i) {
+      if (log[i].name != "vr3dz1ms" && log[i].name != "vr3dsdms") continue;
+      const auto stated = std::find_if(lumra.generations.begin(), lumra.generations.end(),
+                                       [&](const kestrave::testing::StatedGeneration& g) { return g.beforeCall == i; });
+      ASSERT_NE(stated, lumra.generations.end()) << log[i].name << " at " << i;
+      EXPECT_EQ(stated->volume, volumes.workingVolume->data());
+      EXPECT_EQ(stated->sizes, (std::array<int32_t, 3>{512, 512, 512}));
+      EXPECT_EQ(stated->generation, present);
+    }
+  };
+  dispatcher.VRDISP(1);
+  expectStatedBeforeEachRender(0);
+  std::vector<uint64_t> seen = {volumes.workingVolume->generation(), volumes.backupVolume->generation()};
+  const auto expectRenewed = [&](uint64_t generation, const char* after) {
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), generation), seen.end()) << after;
+    seen.push_back(generation);
+  };
+
+  size_t from = log.size();
+  ASSERT_TRUE(cutting.cutRegion({240, 240, 50, 50}));
+  expectRenewed(volumes.workingVolume->generation(), "region cut");
+  expectStatedBeforeEachRender(from);
+
+  from = log.size();
+  ASSERT_TRUE(cutting.depthCut(volumes.sliderCutAngles, false, 20));
+  expectRenewed(volumes.workingVolume->generation(), "depth cut");
+  expectStatedBeforeEachRender(from);
+
+  ASSERT_TRUE(cutting.toMemory());
+  expectRenewed(volumes.backupVolume->generation(), "copy to the backup");
+  EXPECT_EQ(volumes.workingVolume->generation(), seen[seen.size() - 2]);  // read only
+}

@@ -24,8 +24,18 @@ struct RecordedCall {
   int16_t renderBusy = 0;             // RenderBusy while the call ran
 };
 
+// A volume generation stated to the library, apart from the log of calls: made before log entry `beforeCall`.
+struct StatedGeneration {
+  size_t beforeCall;
+  const void* volume;
+  std::array<int32_t, 3> sizes;
+  uint64_t generation;
+};
+
 class RecordingLumraCalls : public volume::LumraCalls {
  public:
+  std::vector<StatedGeneration> generations;
+
   RecordingLumraCalls(std::vector<RecordedCall>& log, const volume::VolumeState& volumes)
       : log_(log), volumes_(volumes) {}
 
@@ -79,6 +89,9 @@ class RecordingLumraCalls : public volume::LumraCalls {
     call.integers = {nx, ny, nz, width, height, mode, workers};
     call.floats = {centre, thickness, a1, a2, a3};
     keep(call, view, nullptr);
+  }
+  void vr3dgeneration(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, uint64_t generation) override {
+    generations.push_back({log_.size(), volume, {nx, ny, nz}, generation});
   }
 
  private:

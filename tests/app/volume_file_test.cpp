@@ -63,8 +63,14 @@ TEST(LoadVolumeFile, LengthBoundaryAndRejectionsLeaveBothVolumesAsTheyWere) {
   const size_t lastHalfSample = kHalfFile / 2 - 1;
   std::string half = sparseVolumeFile(folder, "half.dat", kHalfFile, {{0, 1234}, {lastHalfSample, -5}});
   volumes.workingVolume->data()[kHalfFile / 2] = 99;  // beyond the file: keeps this value
+  const uint64_t workingBefore = volumes.workingVolume->generation();
+  const uint64_t backupBefore = volumes.backupVolume->generation();
   ASSERT_TRUE(LoadVolumeFile(half, volumes, tessik, dialogs));
   EXPECT_TRUE(dialogs.messages.empty());
+  // Both volumes are new to the renderer.
+  EXPECT_NE(volumes.workingVolume->generation(), workingBefore);
+  EXPECT_NE(volumes.backupVolume->generation(), backupBefore);
+  EXPECT_NE(volumes.workingVolume->generation(), volumes.backupVolume->generation());
   EXPECT_EQ(volumes.workingVolume->data()[0], 1234);
   EXPECT_EQ(volumes.workingVolume->data()[lastHalfSample], -5);
   EXPECT_EQ(volumes.workingVolume->data()[kHalfFile / 2], 99);
