@@ -151,6 +151,7 @@ void lumraMipAgainstVtkMip(benchmark::State& state) {
   const View& view = kViews[state.range(0)];
   VtkScene& peer = *vtkMaximumScene();
   LumraScene& ours = *lumraScene();
+  ours.keepVolume(state.range(1) != 0);
   peer.setView(view);
   peer.render();  // first frame: VTK builds its tables
   ours.renderMaximum(view);
@@ -161,11 +162,13 @@ void lumraMipAgainstVtkMip(benchmark::State& state) {
         benchmark::DoNotOptimize(ours.projection.data());
       },
       [&] { return peer.render(); });
+  ours.keepVolume(false);
 }
 
+// kept as for lumraAgainstVtk.
 BENCHMARK(lumraMipAgainstVtkMip)
-    ->ArgNames({"view"})
-    ->DenseRange(0, 2)
+    ->ArgNames({"view", "kept"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -129,17 +129,6 @@ LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, co
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
 
-// Whether every sine and cosine of the view is 0, 1 or -1 up to a few units of rounding (turns by whole quarters):
-// only a guess at where samples fall, which decides speed, never a result.
-bool quarterTurns(const ViewRotation& r) {
-  const auto nearUnitOrZero = [](float value) {
-    const float magnitude = std::fabs(value);
-    return magnitude < 1e-6f || std::fabs(magnitude - 1.0f) < 1e-6f;
-  };
-  return nearUnitOrZero(r.c1) && nearUnitOrZero(r.s1) && nearUnitOrZero(r.c2) && nearUnitOrZero(r.s2) &&
-         nearUnitOrZero(r.c3) && nearUnitOrZero(r.s3);
-}
-
 // The largest |u| + |v| of the picture's rays: at a corner, since u and v are monotonic in the column and row. A
 // view that is not finite keeps it so (not a number), and a clipper given it then keeps every step.
 double largestViewExtent(const RenderFrame& frame, int width, int height, float zoom, float panH, float panV) {

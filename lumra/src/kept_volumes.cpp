@@ -24,6 +24,7 @@ struct KeptVolume {
   int32_t nx, ny, nz;
   uint64_t generation;
   std::vector<KeptMap> maps;  // most recently used first
+  std::shared_ptr<const BrickBounds> bricks;
 
   bool is(const int16_t* v, int32_t x, int32_t y, int32_t z) const {
     return volume == v && nx == x && ny == y && nz == z;
@@ -47,7 +48,7 @@ class KeptVolumes {
       volumes_.erase(found);
     }
     if (generation == 0) return;
-    volumes_.insert(volumes_.begin(), KeptVolume{volume, nx, ny, nz, generation, {}});
+    volumes_.insert(volumes_.begin(), KeptVolume{volume, nx, ny, nz, generation, {}, nullptr});
     if (volumes_.size() > kKeptVolumes) volumes_.pop_back();
   }
 
@@ -88,6 +89,23 @@ class KeptVolumes {
     if (kept->maps.size() > kKeptMaps) kept->maps.pop_back();
   }
 
+  // The present generation of the volume (0: none), and its brick bounds when they are kept.
+  uint64_t findBricks(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz,
+                      std::shared_ptr<const BrickBounds>& bricks) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    KeptVolume* kept = volumeOf(volume, nx, ny, nz);
+    if (!kept) return 0;
+    bricks = kept->bricks;
+    return kept->generation;
+  }
+
+  void keepBricks(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, uint64_t generation,
+                  std::shared_ptr<const BrickBounds> bricks) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    KeptVolume* kept = volumeOf(volume, nx, ny, nz);
+    if (kept && kept->generation == generation && !kept->bricks) kept->bricks = std::move(bricks);
+  }
+
  private:
   KeptVolume* volumeOf(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz) {
     for (KeptVolume& kept : volumes_)
@@ -120,6 +138,28 @@ EmptySpaceMap emptySpaceMapOf(const int16_t* volume, int32_t nx, int32_t ny, int
   if (kept) return *kept;
   EmptySpaceMap built(volume, nx, ny, nz, low, workers);
   if (generation != 0 && built.ifUsable()) keptVolumes().keep(volume, nx, ny, nz, generation, low, built);
+  return built;
+}
+
+std::shared_ptr<const BrickBounds> keptBrickBounds(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz) {
+  std::shared_ptr<const BrickBounds> bricks;
+  keptVolumes().findBricks(volume, nx, ny, nz, bricks);
+  return bricks;
+}
+
+bool volumeKept(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz) {
+  std::shared_ptr<const BrickBounds> bricks;
+  return keptVolumes().findBricks(volume, nx, ny, nz, bricks) != 0;
+}
+
+std::shared_ptr<const BrickBounds> brickBoundsOf(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz,
+                                                 int workers) {
+  std::shared_ptr<const BrickBounds> kept;
+  const uint64_t generation = keptVolumes().findBricks(volume, nx, ny, nz, kept);
+  if (kept) return kept;
+  auto built = std::make_shared<BrickBounds>();
+  if (!built->build(volume, nx, ny, nz, workers)) return nullptr;
+  if (generation != 0) keptVolumes().keepBricks(volume, nx, ny, nz, generation, built);
   return built;
 }
 

@@ -4,7 +4,9 @@
 // that follow. A volume without a stated generation gets fresh structures in every call.
 
 #include <cstdint>
+#include <memory>
 
+#include "brick_bounds.h"
 #include "empty_space.h"
 
 namespace lumra {
@@ -19,5 +21,16 @@ void forgetVolume(const int16_t* volume);
 // The empty-space map of the volume for threshold `low`: the one kept for its present generation, or one built
 // now (and kept when the volume has a generation).
 EmptySpaceMap emptySpaceMapOf(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float low, int workers);
+
+// The brick bounds of the volume kept for its present generation, else null.
+std::shared_ptr<const BrickBounds> keptBrickBounds(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz);
+
+// Whether the volume has a stated generation, so that structures built from it are kept.
+bool volumeKept(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz);
+
+// The brick bounds of the volume: the kept ones, or built now and kept for its generation; null when the memory
+// is not available.
+std::shared_ptr<const BrickBounds> brickBoundsOf(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz,
+                                                 int workers);
 
 }  // namespace lumra

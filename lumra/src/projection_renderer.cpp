@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -11,6 +12,8 @@
 #include <immintrin.h>
 #endif
 
+#include "brick_bounds.h"
+#include "kept_volumes.h"
 #include "kestrave/worker_fan_out.h"
 #include "ray_caster.h"
 #include "trilinear.h"
@@ -20,7 +23,9 @@ namespace lumra {
 namespace {
 
 // The blend at p reads samples floor(p) and floor(p) + 1.
-inline bool insideForBlend(float p, int32_t n) { return p >= 0.0f && p < static_cast<float>(n - 1); }
+inline bool insideForBlend(float p, int32_t n) {
+  return p >= 0.0f && p < static_cast<float>(n - 1);
+}
 
 // Value at a position inside the volume; on a whole sample the blend returns that sample exactly, so it is read.
 inline float valueAt(const int16_t* volume, int32_t nx, int32_t ny, const Point3& p) {
@@ -36,81 +41,13 @@ inline int16_t rounded(double value) {
   return static_cast<int16_t>(std::lround(clamped));
 }
 
-// Greatest and least sample of every brick of 8^3 blend cells, the far neighbours included, so no blend inside
-// a brick leaves [least, greatest] by more than its few roundings. A ray of a maximum projection passes over
-// the cells of a brick whose greatest sample its best value already reaches (the minimum likewise): such a cell
-// could raise the best only when the best lies within those roundings above the bound, a whole number, and both
-// then round to that bound.
-class BrickBounds {
- public:
-  static constexpr int kShift = 3;
-  static constexpr int kSide = 1 << kShift;
-
-  // False when the memory is not available; the caller then reads every sample.
-  bool build(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int workers) {
-    if (nx < 2 || ny < 2 || nz < 2) return false;
-    bricksX_ = ((nx - 2) >> kShift) + 1;
-    bricksY_ = ((ny - 2) >> kShift) + 1;
-    bricksZ_ = ((nz - 2) >> kShift) + 1;
-    const size_t count = static_cast<size_t>(bricksX_) * bricksY_ * bricksZ_;
-    greatest_.reset(new (std::nothrow) int16_t[count]);
-    least_.reset(new (std::nothrow) int16_t[count]);
-    if (!greatest_ || !least_) return false;
-    kestrave::fanOutChunks(workers, bricksZ_, 1, [&](int begin, int end) {
-      for (int bz = begin; bz < end; ++bz) boundSlab(volume, nx, ny, nz, bz);
-    });
-    return true;
-  }
-
-  size_t brickOf(const Point3& p) const {
-    const int bx = static_cast<int>(p.x) >> kShift, by = static_cast<int>(p.y) >> kShift,
-              bz = static_cast<int>(p.z) >> kShift;
-    return static_cast<size_t>(bx) + static_cast<size_t>(bricksX_) * (by + static_cast<size_t>(bricksY_) * bz);
-  }
-  float greatest(size_t brick) const { return greatest_[brick]; }
-  float least(size_t brick) const { return least_[brick]; }
-
- private:
-  // Bricks of one layer bz: samples z in [8 bz, 8 bz + 8] within the volume, likewise along y and x.
-  void boundSlab(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int bz) {
-    int16_t* greatest = greatest_.get() + static_cast<size_t>(bz) * bricksX_ * bricksY_;
-    int16_t* least = least_.get() + static_cast<size_t>(bz) * bricksX_ * bricksY_;
-    std::fill(greatest, greatest + static_cast<size_t>(bricksX_) * bricksY_, std::numeric_limits<int16_t>::min());
-    std::fill(least, least + static_cast<size_t>(bricksX_) * bricksY_, std::numeric_limits<int16_t>::max());
-    const int zEnd = std::min(bz * kSide + kSide, nz - 1);
-    for (int z = bz * kSide; z <= zEnd; ++z)
-      for (int y = 0; y < ny; ++y) {
-        const int16_t* row = volume + static_cast<ptrdiff_t>(nx) * (y + static_cast<ptrdiff_t>(ny) * z);
-        // Sample row y belongs to brick y / 8, and also to the brick before when it starts one.
-        const int byFirst = (y % kSide == 0 && y > 0) ? y / kSide - 1 : y / kSide;
-        const int byLast = std::min(y / kSide, bricksY_ - 1);
-        for (int bx = 0; bx < bricksX_; ++bx) {
-          const int xEnd = std::min(bx * kSide + kSide, nx - 1);
-          int16_t high = row[bx * kSide], low = high;
-          for (int x = bx * kSide + 1; x <= xEnd; ++x) {
-            high = std::max(high, row[x]);
-            low = std::min(low, row[x]);
-          }
-          for (int by = byFirst; by <= byLast; ++by) {
-            const size_t brick = static_cast<size_t>(by) * bricksX_ + bx;
-            greatest[brick] = std::max(greatest[brick], high);
-            least[brick] = std::min(least[brick], low);
-          }
-        }
-      }
-  }
-
-  int bricksX_ = 0, bricksY_ = 0, bricksZ_ = 0;
-  std::unique_ptr<int16_t[]> greatest_, least_;
-};
-
 struct ProjectionFrame {
   ProjectionArguments arguments;
   RenderFrame geometry;
   float zoom, panH, panV;
   int firstDepth, endDepth;  // the slab's integer depths [firstDepth, endDepth)
   const BrickBounds* bricks = nullptr;
-  bool lanes = false;  // the tiles walk eight rays at a time (walkTileLanes)
+  bool lanes = false;   // the tiles walk eight rays at a time (walkTileLanes)
   int tileColumns = 0;  // rays of a tile, at most kTileColumns
   // Steps per unit of position along each axis (|1 / advance|, infinite where the ray does not move along it).
   double stepsPerUnit[3] = {0.0, 0.0, 0.0};
@@ -205,12 +142,43 @@ __attribute__((target("avx2"))) inline __m256 highHalves(__m256i words) {
   return _mm256_cvtepi32_ps(_mm256_srai_epi32(words, 16));
 }
 
+// Samples (k, k + 1) for the eight k from `first` on, as words of the first and second sample.
+__attribute__((target("avx2"))) inline __m256i adjacentPairs(const int16_t* first) {
+  const __m256i low = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)));
+  const __m256i high = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 1)));
+  return _mm256_or_si256(_mm256_and_si256(low, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(high, 16));
+}
+
+// The word (two samples) at sample `index`.
+inline int32_t wordAt(const int16_t* volume, ptrdiff_t index) {
+  int32_t word;
+  std::memcpy(&word, volume + index, sizeof word);
+  return word;
+}
+
+// The pairs of samples eight lanes blend on rows y and y + 1 of one slice, where each lane's row y lies one row
+// after the lane before it (rising) or before it: lane j's row y + 1 is then row y of lane j + 1 (or j - 1), so one
+// gather and one word read give both.
+template <bool kRising>
+__attribute__((target("avx2"))) inline void neighbouringRows(const int* volumeWords, const int16_t* volume,
+                                                             __m256i corner, int32_t edgeCorner, int32_t rowStride,
+                                                             __m256i& rowY, __m256i& rowNext) {
+  rowY = _mm256_i32gather_epi32(volumeWords, corner, 2);
+  const __m256i extra = _mm256_set1_epi32(wordAt(volume, static_cast<ptrdiff_t>(edgeCorner) + rowStride));
+  if (kRising)
+    rowNext =
+        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(rowY, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7)), extra, 0x80);
+  else
+    rowNext =
+        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(rowY, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6)), extra, 0x01);
+}
+
 // The steps of a tile's rays, eight rays at a time in 256-bit lanes: each lane does the scalar path's single
 // precision operations in the same order (a blend of zero weight reads its corner exactly, so whole positions need
 // no test), and the average's double sums take the samples in the same order, so every result is the same.
 template <ProjectionMode kMode, Turn kTurn>
-__attribute__((target("avx2"))) void walkTileLanes(const ProjectionFrame& pf, RayState* rays, int count,
-                                                     int stepBegin, int stepEnd) {
+__attribute__((target("avx2"))) void walkTileLanes(const ProjectionFrame& pf, RayState* rays, int count, int stepBegin,
+                                                   int stepEnd) {
   const RenderFrame& f = pf.geometry;
   constexpr int kLanes = 8;
   const int padded = (count + kLanes - 1) / kLanes * kLanes;
@@ -237,9 +205,39 @@ __attribute__((target("avx2"))) void walkTileLanes(const ProjectionFrame& pf, Ra
                limitZ = _mm256_set1_ps(static_cast<float>(f.nz - 1));
   const __m256i rowStride = _mm256_set1_epi32(f.nx), sliceRows = _mm256_set1_epi32(f.ny);
   const __m256i sliceStride = _mm256_set1_epi32(f.nx * f.ny);
+  const ptrdiff_t sliceSamples = static_cast<ptrdiff_t>(f.nx) * f.ny;
+  // Corners of lanes one sample, one row forwards or one row backwards after the first lane's.
+  const __m256i laneSteps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i laneRows = _mm256_mullo_epi32(laneSteps, rowStride);
+  const __m256i laneRowsBack = _mm256_sub_epi32(_mm256_setzero_si256(), laneRows);
   const int* volumeWords = reinterpret_cast<const int*>(f.volume);
+  // A lane whose cell lies in a brick that cannot pass its best value takes no blend (as takeSample).
+  constexpr bool kBounded = kMode == ProjectionMode::kMaximum || kMode == ProjectionMode::kMinimum;
+  const int* boundWords = nullptr;
+  __m256i bricksX = _mm256_setzero_si256(), bricksY = _mm256_setzero_si256();
+  if (kBounded && pf.bricks) {
+    boundWords = reinterpret_cast<const int*>(kMode == ProjectionMode::kMaximum ? pf.bricks->greatestBounds()
+                                                                                : pf.bricks->leastBounds());
+    bricksX = _mm256_set1_epi32(pf.bricks->bricksX());
+    bricksY = _mm256_set1_epi32(pf.bricks->bricksY());
+  }
+  // The products of each ray's own u and v with the sines and cosines, formed once: the same values each step.
+  alignas(32) float uCos1[kTileColumns], uSin1[kTileColumns], vCos2[kTileColumns], vSin2[kTileColumns];
+  for (int k = 0; k < padded; k += kLanes) {
+    const __m256 u = _mm256_load_ps(us + k), v = _mm256_load_ps(vs + k);
+    _mm256_store_ps(uCos1 + k, _mm256_mul_ps(u, c1));
+    _mm256_store_ps(uSin1 + k, _mm256_mul_ps(u, s1));
+    _mm256_store_ps(vCos2 + k, _mm256_mul_ps(v, c2));
+    _mm256_store_ps(vSin2 + k, _mm256_mul_ps(v, s2));
+  }
+  // Corners index as ix + nx * (iy + ny * iz); shifts give the same where the sizes are powers of two.
+  const bool shifted = (f.nx & (f.nx - 1)) == 0 && (f.ny & (f.ny - 1)) == 0;
+  const __m128i rowShift = _mm_cvtsi32_si128(__builtin_ctz(static_cast<unsigned>(f.nx)));
+  const __m128i sliceShift =
+      _mm_cvtsi32_si128(__builtin_ctz(static_cast<unsigned>(f.nx)) + __builtin_ctz(static_cast<unsigned>(f.ny)));
   for (int step = stepBegin; step < stepEnd; ++step) {
     const __m256 depth = _mm256_set1_ps(static_cast<float>(pf.firstDepth + step));
+    const __m256 depthSin1 = _mm256_mul_ps(depth, s1), depthCos1 = _mm256_mul_ps(depth, c1);
     const __m256i stepLanes = _mm256_set1_epi32(step);
     for (int k = 0; k < padded; k += kLanes) {
       const __m256i next = _mm256_load_si256(reinterpret_cast<const __m256i*>(nexts + k));
@@ -247,17 +245,16 @@ __attribute__((target("avx2"))) void walkTileLanes(const ProjectionFrame& pf, Ra
       const __m256i active =
           _mm256_andnot_si256(_mm256_cmpgt_epi32(next, stepLanes), _mm256_cmpgt_epi32(end, stepLanes));
       if (_mm256_testz_si256(active, active)) continue;
-      const __m256 u = _mm256_load_ps(us + k), v = _mm256_load_ps(vs + k);
       __m256 x, y, z;
       if (kTurn == Turn::kNone) {
-        x = _mm256_add_ps(u, halfX);
+        x = _mm256_add_ps(_mm256_load_ps(us + k), halfX);
         y = _mm256_add_ps(depth, halfY);
-        z = _mm256_add_ps(v, halfZ);
+        z = _mm256_add_ps(_mm256_load_ps(vs + k), halfZ);
       } else {
-        const __m256 p = _mm256_add_ps(_mm256_mul_ps(u, c1), _mm256_mul_ps(depth, s1));
-        const __m256 m = _mm256_sub_ps(_mm256_mul_ps(depth, c1), _mm256_mul_ps(u, s1));
-        y = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m, c2), _mm256_mul_ps(v, s2)), halfY);
-        const __m256 w = _mm256_sub_ps(_mm256_mul_ps(v, c2), _mm256_mul_ps(m, s2));
+        const __m256 p = _mm256_add_ps(_mm256_load_ps(uCos1 + k), depthSin1);
+        const __m256 m = _mm256_sub_ps(depthCos1, _mm256_load_ps(uSin1 + k));
+        y = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m, c2), _mm256_load_ps(vSin2 + k)), halfY);
+        const __m256 w = _mm256_sub_ps(_mm256_load_ps(vCos2 + k), _mm256_mul_ps(m, s2));
         if (kTurn == Turn::kNoRoll) {
           x = _mm256_add_ps(p, halfX);
           z = _mm256_add_ps(w, halfZ);
@@ -270,23 +267,63 @@ __attribute__((target("avx2"))) void walkTileLanes(const ProjectionFrame& pf, Ra
           _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(x, zero, _CMP_GE_OQ), _mm256_cmp_ps(x, limitX, _CMP_LT_OQ)),
                         _mm256_and_ps(_mm256_cmp_ps(y, zero, _CMP_GE_OQ), _mm256_cmp_ps(y, limitY, _CMP_LT_OQ))),
           _mm256_and_ps(_mm256_cmp_ps(z, zero, _CMP_GE_OQ), _mm256_cmp_ps(z, limitZ, _CMP_LT_OQ)));
-      const __m256i mask = _mm256_and_si256(active, _mm256_castps_si256(insideLanes));
-      if (_mm256_testz_si256(mask, mask)) continue;
+      const __m256i inside = _mm256_and_si256(active, _mm256_castps_si256(insideLanes));
+      if (_mm256_testz_si256(inside, inside)) continue;
       __m256i* takenLanes = reinterpret_cast<__m256i*>(taken + k);
-      _mm256_store_si256(takenLanes, _mm256_sub_epi32(_mm256_load_si256(takenLanes), mask));
+      _mm256_store_si256(takenLanes, _mm256_sub_epi32(_mm256_load_si256(takenLanes), inside));
       const __m256i ix = _mm256_cvttps_epi32(x), iy = _mm256_cvttps_epi32(y), iz = _mm256_cvttps_epi32(z);
       const __m256 bestLanes = _mm256_load_ps(best + k);
+      __m256i mask = inside;
+      if (kBounded && boundWords) {
+        const __m256i brick = _mm256_add_epi32(
+            _mm256_srai_epi32(ix, BrickBounds::kShift),
+            _mm256_mullo_epi32(
+                bricksX, _mm256_add_epi32(_mm256_srai_epi32(iy, BrickBounds::kShift),
+                                          _mm256_mullo_epi32(bricksY, _mm256_srai_epi32(iz, BrickBounds::kShift)))));
+        const __m256 bound =
+            lowHalves(_mm256_mask_i32gather_epi32(_mm256_setzero_si256(), boundWords, brick, inside, 2));
+        const __m256 passed = kMode == ProjectionMode::kMaximum ? _mm256_cmp_ps(bound, bestLanes, _CMP_LE_OQ)
+                                                                : _mm256_cmp_ps(bound, bestLanes, _CMP_GE_OQ);
+        mask = _mm256_andnot_si256(_mm256_castps_si256(passed), inside);
+        if (_mm256_testz_si256(mask, mask)) continue;
+      }
       const __m256 fx = _mm256_sub_ps(x, _mm256_cvtepi32_ps(ix)), fy = _mm256_sub_ps(y, _mm256_cvtepi32_ps(iy)),
                    fz = _mm256_sub_ps(z, _mm256_cvtepi32_ps(iz));
       const __m256i corner =
-          _mm256_add_epi32(ix, _mm256_mullo_epi32(rowStride, _mm256_add_epi32(iy, _mm256_mullo_epi32(sliceRows, iz))));
-      const __m256i none = _mm256_setzero_si256();
-      const __m256i w00 = _mm256_mask_i32gather_epi32(none, volumeWords, corner, mask, 2);
-      const __m256i w10 = _mm256_mask_i32gather_epi32(none, volumeWords, _mm256_add_epi32(corner, rowStride), mask, 2);
-      const __m256i w01 =
-          _mm256_mask_i32gather_epi32(none, volumeWords, _mm256_add_epi32(corner, sliceStride), mask, 2);
-      const __m256i w11 = _mm256_mask_i32gather_epi32(
-          none, volumeWords, _mm256_add_epi32(corner, _mm256_add_epi32(sliceStride, rowStride)), mask, 2);
+          shifted
+              ? _mm256_add_epi32(ix, _mm256_add_epi32(_mm256_sll_epi32(iy, rowShift), _mm256_sll_epi32(iz, sliceShift)))
+              : _mm256_add_epi32(
+                    ix, _mm256_mullo_epi32(rowStride, _mm256_add_epi32(iy, _mm256_mullo_epi32(sliceRows, iz))));
+      // Each lane's pairs of samples x, x + 1 on rows y, y + 1 of slices z, z + 1. Rays side by side along x or
+      // along y at one depth (views from the front or the side) read neighbouring samples or rows: whole loads,
+      // or half the gathers, give the same words.
+      __m256i w00, w10, w01, w11;
+      const int32_t firstCorner = _mm256_cvtsi256_si32(corner);
+      const __m256i fromFirst = _mm256_sub_epi32(corner, _mm256_set1_epi32(firstCorner));
+      const bool allLanes = _mm256_movemask_ps(_mm256_castsi256_ps(mask)) == 0xFF;
+      if (allLanes && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fromFirst, laneSteps)) == -1) {
+        const int16_t* row = f.volume + firstCorner;
+        w00 = adjacentPairs(row);
+        w10 = adjacentPairs(row + f.nx);
+        w01 = adjacentPairs(row + sliceSamples);
+        w11 = adjacentPairs(row + sliceSamples + f.nx);
+      } else if (allLanes && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fromFirst, laneRows)) == -1) {
+        const int32_t lastCorner = firstCorner + 7 * f.nx;
+        neighbouringRows<true>(volumeWords, f.volume, corner, lastCorner, f.nx, w00, w10);
+        neighbouringRows<true>(volumeWords, f.volume, _mm256_add_epi32(corner, sliceStride),
+                               lastCorner + static_cast<int32_t>(sliceSamples), f.nx, w01, w11);
+      } else if (allLanes && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fromFirst, laneRowsBack)) == -1) {
+        neighbouringRows<false>(volumeWords, f.volume, corner, firstCorner, f.nx, w00, w10);
+        neighbouringRows<false>(volumeWords, f.volume, _mm256_add_epi32(corner, sliceStride),
+                                firstCorner + static_cast<int32_t>(sliceSamples), f.nx, w01, w11);
+      } else {
+        const __m256i none = _mm256_setzero_si256();
+        w00 = _mm256_mask_i32gather_epi32(none, volumeWords, corner, mask, 2);
+        w10 = _mm256_mask_i32gather_epi32(none, volumeWords, _mm256_add_epi32(corner, rowStride), mask, 2);
+        w01 = _mm256_mask_i32gather_epi32(none, volumeWords, _mm256_add_epi32(corner, sliceStride), mask, 2);
+        w11 = _mm256_mask_i32gather_epi32(none, volumeWords,
+                                          _mm256_add_epi32(corner, _mm256_add_epi32(sliceStride, rowStride)), mask, 2);
+      }
       // blendCorners, lane by lane.
       const __m256 gx = _mm256_sub_ps(one, fx), gy = _mm256_sub_ps(one, fy), gz = _mm256_sub_ps(one, fz);
       const __m256 c00 = _mm256_add_ps(_mm256_mul_ps(lowHalves(w00), gx), _mm256_mul_ps(highHalves(w00), fx));
@@ -304,7 +341,8 @@ __attribute__((target("avx2"))) void walkTileLanes(const ProjectionFrame& pf, Ra
       } else {
         // Lanes not taking a sample add +0.0, which leaves their sums as they are.
         const __m256 added = _mm256_blendv_ps(zero, value, taking);
-        _mm256_store_pd(sums + k, _mm256_add_pd(_mm256_load_pd(sums + k), _mm256_cvtps_pd(_mm256_castps256_ps128(added))));
+        _mm256_store_pd(sums + k,
+                        _mm256_add_pd(_mm256_load_pd(sums + k), _mm256_cvtps_pd(_mm256_castps256_ps128(added))));
         _mm256_store_pd(sums + k + 4,
                         _mm256_add_pd(_mm256_load_pd(sums + k + 4), _mm256_cvtps_pd(_mm256_extractf128_ps(added, 1))));
       }
@@ -420,14 +458,14 @@ void renderProjection(const ProjectionArguments& a) {
   if (a.workers <= 0 || a.width < 2 || a.height < 2 || a.mode < 0 || a.mode > 3) return;
   const int band = a.height / a.workers;
   if (band <= 0) return;
-  ProjectionFrame pf{a,
-                     RenderFrame(nullptr, a.volume, nullptr, a.nx, a.ny, a.nz, a.width, a.height, 0.0f, 0.0f, a.a1,
-                                 a.a2, a.a3),
-                     a.view[100],
-                     a.view[101],
-                     a.view[102],
-                     0,
-                     0};
+  ProjectionFrame pf{
+      a,
+      RenderFrame(nullptr, a.volume, nullptr, a.nx, a.ny, a.nz, a.width, a.height, 0.0f, 0.0f, a.a1, a.a2, a.a3),
+      a.view[100],
+      a.view[101],
+      a.view[102],
+      0,
+      0};
   slabDepths(a, pf.firstDepth, pf.endDepth);
 #ifdef LUMRA_PROJECTION_LANES
   // The lanes index samples in 32 bits.
@@ -438,24 +476,35 @@ void renderProjection(const ProjectionArguments& a) {
   pf.tileColumns = std::fabs(advance[1]) >= 0.95 ? kTileColumns : kNarrowTileColumns;
   for (int axis = 0; axis < 3; ++axis) {
     pf.rising[axis] = advance[axis] >= 0.0;
-    pf.stepsPerUnit[axis] = std::fabs(advance[axis]) < 1e-9 ? std::numeric_limits<double>::infinity()
-                                                             : 1.0 / std::fabs(advance[axis]);
+    pf.stepsPerUnit[axis] =
+        std::fabs(advance[axis]) < 1e-9 ? std::numeric_limits<double>::infinity() : 1.0 / std::fabs(advance[axis]);
   }
   const int rows = band * a.workers;
   const auto mode = static_cast<ProjectionMode>(a.mode);
-  // The bounds cost one pass over the volume, worth it only when the rays take more samples than that, and only
-  // one ray at a time: rays in lanes sample faster than they would test bounds and pass over bricks.
-  BrickBounds bricks;
+  // The bounds cost one pass over the volume, worth it one ray at a time when the rays take more samples than
+  // that. Rays in lanes along the volume's axes read neighbouring samples from the nearest cache faster than they
+  // would test bounds; turned off the axes, each of their reads may go further out, and bounds built once for a
+  // volume that stays unchanged save more than their test costs.
+  std::shared_ptr<const BrickBounds> bricks;
   const double raySamples = static_cast<double>(a.width) * rows * (pf.endDepth - pf.firstDepth);
-  if (!pf.lanes && (mode == ProjectionMode::kMaximum || mode == ProjectionMode::kMinimum) &&
-      raySamples >= static_cast<double>(a.nx) * a.ny * a.nz &&
-      bricks.build(a.volume, a.nx, a.ny, a.nz, std::min(a.workers, kestrave::availableCores())))
-    pf.bricks = &bricks;
+  if ((mode == ProjectionMode::kMaximum || mode == ProjectionMode::kMinimum) &&
+      (pf.lanes ? !quarterTurns(pf.geometry.rotation) && volumeKept(a.volume, a.nx, a.ny, a.nz)
+                : raySamples >= static_cast<double>(a.nx) * a.ny * a.nz))
+    bricks = brickBoundsOf(a.volume, a.nx, a.ny, a.nz, std::min(a.workers, kestrave::availableCores()));
+  pf.bricks = bricks.get();
   switch (mode) {
-    case ProjectionMode::kMaximum: castAllRows<ProjectionMode::kMaximum>(pf, rows); break;
-    case ProjectionMode::kMinimum: castAllRows<ProjectionMode::kMinimum>(pf, rows); break;
-    case ProjectionMode::kAverage: castAllRows<ProjectionMode::kAverage>(pf, rows); break;
-    case ProjectionMode::kSection: castAllRows<ProjectionMode::kSection>(pf, rows); break;
+    case ProjectionMode::kMaximum:
+      castAllRows<ProjectionMode::kMaximum>(pf, rows);
+      break;
+    case ProjectionMode::kMinimum:
+      castAllRows<ProjectionMode::kMinimum>(pf, rows);
+      break;
+    case ProjectionMode::kAverage:
+      castAllRows<ProjectionMode::kAverage>(pf, rows);
+      break;
+    case ProjectionMode::kSection:
+      castAllRows<ProjectionMode::kSection>(pf, rows);
+      break;
   }
 }
 

@@ -42,4 +42,15 @@ struct ViewRotation {
   }
 };
 
+// Whether every sine and cosine of the view is 0, 1 or -1 up to a few units of rounding (turns by whole quarters):
+// only a guess at where samples fall, which decides speed, never a result.
+inline bool quarterTurns(const ViewRotation& r) {
+  const auto nearUnitOrZero = [](float value) {
+    const float magnitude = std::fabs(value);
+    return magnitude < 1e-6f || std::fabs(magnitude - 1.0f) < 1e-6f;
+  };
+  return nearUnitOrZero(r.c1) && nearUnitOrZero(r.s1) && nearUnitOrZero(r.c2) && nearUnitOrZero(r.s2) &&
+         nearUnitOrZero(r.c3) && nearUnitOrZero(r.s3);
+}
+
 }  // namespace lumra

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lumra.h"
@@ -41,11 +41,19 @@ std::vector<int16_t> project(const Volume& volume, const Projection& p) {
 // The optimised code one ray at a time, without the eight-ray lanes.
 std::vector<int16_t> projectOneRayAtATime(const Volume& volume, const Projection& p) {
   std::vector<int16_t> picture(size_t(p.width) * p.height, kUntouchedPixel);
-  lumra::ProjectionArguments arguments{picture.data(), volume.samples.data(), volume.nx, volume.ny, volume.nz,
-                                      p.width, p.height, p.mode, p.centre, p.thickness, p.a1, p.a2, p.a3,
-                                      p.view.data(), p.workers};
+  lumra::ProjectionArguments arguments{
+      picture.data(), volume.samples.data(), volume.nx, volume.ny, volume.nz, p.width,       p.height, p.mode,
+      p.centre,       p.thickness,           p.a1,      p.a2,      p.a3,      p.view.data(), p.workers};
   arguments.lanes = false;
   lumra::renderProjection(arguments);
+  return picture;
+}
+
+// With the volume's generation stated: brick bounds built for it are kept, and rays in lanes test them too.
+std::vector<int16_t> projectKept(const Volume& volume, const Projection& p) {
+  vr3dgeneration(volume.samples.data(), volume.nx, volume.ny, volume.nz, 1);
+  std::vector<int16_t> picture = project(volume, p);
+  vr3dgeneration(volume.samples.data(), volume.nx, volume.ny, volume.nz, 0);
   return picture;
 }
 
@@ -98,7 +106,7 @@ const ViewCase kViews[] = {
 // Whole volume, slabs inside, slabs reaching past the faces (the phantom is 40 deep: depths -20 .. 19), and a
 // slab lying wholly beyond them.
 const SlabCase kSlabs[] = {
-    {"whole", 0.0f, 10000.0f}, {"thin", 3.0f, 0.0f},      {"middle", -2.5f, 7.0f},
+    {"whole", 0.0f, 10000.0f},       {"thin", 3.0f, 0.0f},         {"middle", -2.5f, 7.0f},
     {"pastNearFace", -19.0f, 12.0f}, {"pastFarFace", 18.0f, 9.5f}, {"beyond", 60.0f, 20.0f},
 };
 
@@ -123,6 +131,7 @@ TEST(Projection, EveryModeMatchesThePerRayFormAcrossViewsAndSlabs) {
         const std::vector<int16_t> slow = projectReference(volume, p);
         expectSamePictures(project(volume, p), slow, p.width);
         expectSamePictures(projectOneRayAtATime(volume, p), slow, p.width);
+        expectSamePictures(projectKept(volume, p), slow, p.width);
         shown += countSampled(slow) > 0;
       }
   // Only the slab beyond the volume shows nothing (the section at depth 60 included).
@@ -131,27 +140,34 @@ TEST(Projection, EveryModeMatchesThePerRayFormAcrossViewsAndSlabs) {
 
 // Small bright and dark objects in air: maximum and minimum rays pass over bricks that cannot change their best
 // value, which must not change a pixel, also where an object lies just beside a brick's border.
+// Sizes that are powers of two are indexed by shifts in lanes; the others by products.
 TEST(Projection, SparseVolumeMatchesThePerRayFormFromManyDirections) {
-  Volume volume(48, 48, 48, -1000);
-  volume.box(10, 12, 30, 31, 20, 22, 900);
-  volume.box(23, 24, 15, 17, 7, 8, -3000);
-  volume.box(31, 31, 31, 31, 31, 31, 2000);  // one sample at a brick corner
-  volume.box(16, 40, 40, 40, 8, 8, 600);     // a thin plate
+  Volume cube(48, 48, 48, -1000), powersOfTwo(64, 32, 48, -1000);
+  for (Volume* volume : {&cube, &powersOfTwo}) {
+    volume->box(10, 12, 26, 31, 20, 22, 900);
+    volume->box(23, 24, 15, 17, 7, 8, -3000);
+    volume->box(31, 31, 31, 31, 31, 31, 2000);  // one sample at a brick corner
+    volume->box(16, 40, 30, 30, 8, 8, 600);     // a thin plate
+  }
   const float angles[][3] = {{0, 0, 0}, {0.7f, 0.2f, 0}, {-1.9f, 0.9f, 0.3f}, {1.5707964f, 0, 0}, {0.1f, -1.4f, 2.2f}};
-  for (const auto& a : angles)
-    for (const int mode : {kMaximum, kMinimum}) {
-      Projection p;
-      p.width = p.height = 48;
-      p.mode = mode;
-      p.a1 = a[0];
-      p.a2 = a[1];
-      p.a3 = a[2];
-      p.workers = 3;
-      SCOPED_TRACE("angles " + std::to_string(a[0]) + " " + std::to_string(a[1]) + " mode " + std::to_string(mode));
-      const std::vector<int16_t> slow = projectReference(volume, p);
-      expectSamePictures(project(volume, p), slow, p.width);
-      expectSamePictures(projectOneRayAtATime(volume, p), slow, p.width);
-    }
+  for (const Volume* each : {&cube, &powersOfTwo})
+    for (const auto& a : angles)
+      for (const int mode : {kMaximum, kMinimum}) {
+        const Volume& volume = *each;
+        Projection p;
+        p.width = p.height = 48;
+        p.mode = mode;
+        p.a1 = a[0];
+        p.a2 = a[1];
+        p.a3 = a[2];
+        p.workers = 3;
+        SCOPED_TRACE("size " + std::to_string(volume.nx) + " angles " + std::to_string(a[0]) + " " +
+                     std::to_string(a[1]) + " mode " + std::to_string(mode));
+        const std::vector<int16_t> slow = projectReference(volume, p);
+        expectSamePictures(project(volume, p), slow, p.width);
+        expectSamePictures(projectOneRayAtATime(volume, p), slow, p.width);
+        expectSamePictures(projectKept(volume, p), slow, p.width);
+      }
 }
 
 // At zero angles and 1:1, pixel (r, c) of the section at depth d is sample (c, d + ny/2, r), and a maximum over a
@@ -204,10 +220,8 @@ TEST(Projection, EmptySlabsAndMissedVolumeGiveNoSample) {
     int mode;
     float centre, thickness;
   } cases[] = {
-      {"between two depths", kMaximum, 0.3f, 0.2f},
-      {"negative thickness", kAverage, 0.0f, -4.0f},
-      {"centre not a number", kMinimum, std::nanf(""), 4.0f},
-      {"beyond the far face", kMaximum, 40.0f, 10.0f},
+      {"between two depths", kMaximum, 0.3f, 0.2f},           {"negative thickness", kAverage, 0.0f, -4.0f},
+      {"centre not a number", kMinimum, std::nanf(""), 4.0f}, {"beyond the far face", kMaximum, 40.0f, 10.0f},
       {"section before the volume", kSection, -30.0f, 0.0f},
   };
   for (const auto& c : cases) {
