@@ -47,6 +47,7 @@ void RenderDispatcher::renderProjection(const ProjectionSettings& settings, bool
                            ? kProjectionPreviewSide
                            : std::max(volumes_.renderWidth, volumes_.renderHeight);
   if (!quick) panel_.clearClipboard();
+  stateVolumeGeneration();
   projectVolume(volumes_, settings, panel_.magnificationText(), program_.pi, lumra_, side, projection_);
   projectionSide_ = side;
   showProjection(volumes_, projection_, side, settings, windowTransfer_);

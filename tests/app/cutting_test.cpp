@@ -164,7 +164,7 @@ TEST_F(CutFixture, EachRenderStatesThePresentGenerationAndEveryWriteRenewsIt) {
   const auto expectStatedBeforeEachRender = [&](size_t fromCall) {
     const uint64_t present = volumes.workingVolume->generation();
     for (size_t i = fromCall; i < log.size(); ++i) {
-      if (log[i].name != "vr3dz1ms" && log[i].name != "vr3dsdms") continue;
+      if (log[i].name != "vr3dz1ms" && log[i].name != "vr3dsdms" && log[i].name != "vr3dprojms") continue;
       const auto stated = std::find_if(lumra.generations.begin(), lumra.generations.end(),
                                        [&](const kestrave::testing::StatedGeneration& g) { return g.beforeCall == i; });
       ASSERT_NE(stated, lumra.generations.end()) << log[i].name << " at " << i;
