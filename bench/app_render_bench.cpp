@@ -2,7 +2,10 @@
 // page cache to the first shown picture, one move of a rotation drag (preview render,
 // magnification and show), and a depth cut with its re-render (restore, cut, preview,
 // final). Each for the skin ramp (CT1/CT2 -950/400) and the bone ramp (150/400). The
-// baseline is the bare final render (vr3dz1ms at 512 x 512) on the same volume.
+// baseline is the bare final render (vr3dz1ms at 512 x 512) on the same volume. Where VTK is installed, each
+// benchmark also times VTK's fixed-point ray caster on the same phantom (512 x 512, skin ramp, front view: V)
+// right after its own loop, and prints its mean time per iteration as a ratio to V (run under a display:
+// xvfb-run -a build/bin/kestrave_render_bench).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,11 +14,21 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "workstation/main_window.h"
+#ifdef KESTRAVE_VTK_PEER
+#include <vtkObject.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "vtk_scene.h"
+#endif
 #include "phantom/render_scene.h"
 
 namespace {
@@ -75,6 +88,36 @@ Scene& scene() {
   return shared;
 }
 
+// Times the benchmark's loop; on leaving, the counters give its mean milliseconds per iteration and, with VTK,
+// their ratio to V timed just then (the median of three pictures).
+class TimedAgainstVtk {
+ public:
+  explicit TimedAgainstVtk(benchmark::State& state) : state_(state) {}
+  void start() { start_ = std::chrono::steady_clock::now(); }
+  void stop() {
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    const double perIteration = ms / static_cast<double>(std::max<benchmark::IterationCount>(1, state_.iterations()));
+    state_.counters["ms"] = perIteration;
+#ifdef KESTRAVE_VTK_PEER
+    if (!std::getenv("DISPLAY")) return;
+    vtkObject::GlobalWarningDisplayOff();
+    kestrave::peers::VtkScene& peer = *kestrave::peers::vtkScene();
+    peer.setRamp(kestrave::peers::kRamps[0]);
+    peer.setView(kestrave::peers::kViews[0]);
+    std::vector<double> times;
+    for (int i = 0; i < 4; ++i) times.push_back(1000.0 * peer.render());
+    times.erase(times.begin());  // the first picture builds VTK's tables
+    std::sort(times.begin(), times.end());
+    state_.counters["V_ms"] = times[1];
+    state_.counters["ratio_V"] = perIteration / times[1];
+#endif
+  }
+
+ private:
+  benchmark::State& state_;
+  std::chrono::steady_clock::time_point start_;
+};
+
 void rampArguments(benchmark::internal::Benchmark* benchmark) {
   benchmark->Args({-950, 400})->Args({150, 400});
 }
@@ -87,21 +130,27 @@ void BM_BareFinalRender(benchmark::State& state) {
   std::vector<float> view(256, 0.0f);
   view[100] = 1.0f;
   const std::vector<float> material = {60.0f, 0.9f, 0.3f, 0, 0, 0, 0, 0};
+  TimedAgainstVtk timed(state);
+  timed.start();
   for (auto _ : state) {
-    s.window->lumra().vr3dz1ms(picture.data(), volumes.workingVolume->data(), volumes.colourTable.data(), 512, 512,
-                               512, 512, 512, static_cast<float>(state.range(0)), static_cast<float>(state.range(1)),
-                               0.0f, 0.0f, 0.0f, view.data(), 0.35f, material.data(), 8);
+    s.window->lumra().vr3dz1ms(picture.data(), volumes.workingVolume->data(), volumes.colourTable.data(), 512, 512, 512,
+                               512, 512, static_cast<float>(state.range(0)), static_cast<float>(state.range(1)), 0.0f,
+                               0.0f, 0.0f, view.data(), 0.35f, material.data(), 8);
     benchmark::DoNotOptimize(picture.data());
   }
+  timed.stop();
 }
 
 void BM_VRToFirstShownPicture(benchmark::State& state) {
   Scene& s = scene();
   s.setRamp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  TimedAgainstVtk timed(state);
+  timed.start();
   for (auto _ : state) {
     s.clickVR();
     benchmark::DoNotOptimize(s.window->picture().surface().constBits());
   }
+  timed.stop();
 }
 
 void BM_RotationDragMove(benchmark::State& state) {
@@ -110,11 +159,15 @@ void BM_RotationDragMove(benchmark::State& state) {
   QWidget* picture = &s.window->picture();
   QTest::mousePress(picture, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
   int step = 0;
+  TimedAgainstVtk timed(state);
+  timed.start();
   for (auto _ : state) {
     // Back and forth by 4 pixels: 2 degrees of spin per move.
     QTest::mouseMove(picture, QPoint(++step % 2 == 0 ? 100 : 104, 100));
     benchmark::DoNotOptimize(s.window->picture().surface().constBits());
   }
+  timed.stop();
+
   // Outside the timed loop: the release's final render and the way back to the front view.
   QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
   s.window->findChild<QPushButton*>(QStringLiteral("FRONTBTN"))->click();
@@ -125,19 +178,36 @@ void BM_DepthCutWithRerender(benchmark::State& state) {
   s.setRamp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   auto* bar = s.window->findChild<QScrollBar*>(QStringLiteral("VS1"));
   int step = 0;
+  TimedAgainstVtk timed(state);
+  timed.start();
   for (auto _ : state) {
     bar->setValue(++step % 2 == 0 ? -40 : -20);
     benchmark::DoNotOptimize(s.window->picture().surface().constBits());
   }
+  timed.stop();
 }
 
-BENCHMARK(BM_BareFinalRender)->Apply(rampArguments)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_BareFinalRender)
+    ->Apply(rampArguments)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_VRToFirstShownPicture)->Apply(rampArguments)->Unit(benchmark::kMillisecond)->Iterations(3)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RotationDragMove)->Apply(rampArguments)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_VRToFirstShownPicture)
+    ->Apply(rampArguments)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_DepthCutWithRerender)->Apply(rampArguments)->Unit(benchmark::kMillisecond)->Iterations(4)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RotationDragMove)
+    ->Apply(rampArguments)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DepthCutWithRerender)
+    ->Apply(rampArguments)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
