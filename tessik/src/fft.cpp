@@ -327,6 +327,210 @@ void scatterRows(float* re, float* im, int n, int y0, int count, const Lanes* la
 
 }  // namespace
 
+namespace {
+
+#if defined(__GNUC__) && !defined(__clang__)
+#define TESSIK_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define TESSIK_ALWAYS_INLINE inline
+#endif
+
+// Sixteen 16-bit values read anywhere.
+typedef int16_t Values16 __attribute__((vector_size(kLanes * sizeof(int16_t)), aligned(alignof(int16_t)), may_alias));
+// Sixteen floats read and written anywhere in a float array.
+typedef float Block __attribute__((vector_size(kLanes * sizeof(float)), aligned(alignof(float)), may_alias));
+
+TESSIK_ALWAYS_INLINE void interleave(Lanes& low, Lanes& high, const Lanes& a, const Lanes& b) {
+#if defined(__GNUC__) && !defined(__clang__)
+  typedef int32_t Picks __attribute__((vector_size(kLanes * sizeof(int32_t))));
+  low = __builtin_shuffle(a, b, Picks{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
+  high = __builtin_shuffle(a, b, Picks{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
+#else
+  low = __builtin_shufflevector(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  high = __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+#endif
+}
+
+// 16 x 16 transpose in place: interleaving row i with row i + 8 moves element (row, column) to the
+// position whose 8-bit index (row bits, then column bits) is rotated left by one; four rounds transpose.
+TESSIK_ALWAYS_INLINE void transpose16(Lanes* rows) {
+  for (int round = 0; round < 4; ++round) {
+    Lanes moved[kLanes];
+    for (int i = 0; i < kLanes / 2; ++i) interleave(moved[2 * i], moved[2 * i + 1], rows[i], rows[i + kLanes / 2]);
+    for (int i = 0; i < kLanes; ++i) rows[i] = moved[i];
+  }
+}
+
+// One butterfly of sixteen lanes, the operations of transformInPlace.
+TESSIK_ALWAYS_INLINE void butterfly(Lanes& aRe, Lanes& aIm, Lanes& bRe, Lanes& bIm, int k, float direction,
+                                    const float* sine, const float* cosine) {
+  const Lanes dr = aRe - bRe;
+  const Lanes di = aIm - bIm;
+  aRe = aRe + bRe;
+  aIm = aIm + bIm;
+  if (k == 0) {
+    bRe = dr;
+    bIm = di;
+  } else {
+    const float s = sine[k];
+    const float c = cosine[k];
+    bRe = s * di * direction + c * dr;
+    bIm = c * di - s * dr * direction;
+  }
+}
+
+// The butterfly stages of sixteen side-by-side transforms, without the final bit-reversal and scaling
+// (the callers read the result through the permutation). Two stages at a time work on four elements
+// kept in registers: every butterfly sees the same operands as in stage order, so each lane's values
+// are those of transformInPlace.
+TESSIK_ALWAYS_INLINE void butterflyStages(Lanes* re, Lanes* im, int n, float direction, const float* sine,
+                                          const float* cosine) {
+  int stagesLeft = stageCount(n);
+  int half = n / 2;  // of the next stage
+  int groups = 1;
+  for (; stagesLeft >= 2; stagesLeft -= 2) {
+    const int quarter = half / 2;
+    for (int group = 0; group < groups; ++group) {
+      const int base = group * 2 * half;
+      for (int i = 0; i < quarter; ++i) {
+        const int x0 = base + i, x1 = x0 + quarter, x2 = x0 + half, x3 = x2 + quarter;
+        Lanes re0 = re[x0], re1 = re[x1], re2 = re[x2], re3 = re[x3];
+        Lanes im0 = im[x0], im1 = im[x1], im2 = im[x2], im3 = im[x3];
+        butterfly(re0, im0, re2, im2, i * groups, direction, sine, cosine);
+        butterfly(re1, im1, re3, im3, (i + quarter) * groups, direction, sine, cosine);
+        butterfly(re0, im0, re1, im1, i * 2 * groups, direction, sine, cosine);
+        butterfly(re2, im2, re3, im3, i * 2 * groups, direction, sine, cosine);
+        re[x0] = re0;
+        re[x1] = re1;
+        re[x2] = re2;
+        re[x3] = re3;
+        im[x0] = im0;
+        im[x1] = im1;
+        im[x2] = im2;
+        im[x3] = im3;
+      }
+    }
+    half /= 4;
+    groups *= 4;
+  }
+  if (stagesLeft == 1) {
+    for (int group = 0; group < groups; ++group) {
+      const int base = group * 2 * half;
+      for (int i = 0; i < half; ++i) {
+        Lanes re0 = re[base + i], re1 = re[base + i + half], im0 = im[base + i], im1 = im[base + i + half];
+        butterfly(re0, im0, re1, im1, i * groups, direction, sine, cosine);
+        re[base + i] = re0;
+        re[base + i + half] = re1;
+        im[base + i] = im0;
+        im[base + i + half] = im1;
+      }
+    }
+  }
+}
+
+// Element t of a finished transform is element reversed[t] before the permutation; the inverse then
+// multiplies it by 1 / n, as scaleInverse does. Written through a reference: a 64-byte vector returned
+// by value would depend on the level's ABI.
+TESSIK_ALWAYS_INLINE void finishedElement(Lanes& value, const Lanes* lanes, const int* reversed, int t, int dir,
+                                          float scale) {
+  value = lanes[reversed[t]];
+  if (dir == -1) value = value * scale;
+}
+
+// n >= 16: rows sixteen at a time, moved into lane order and back by 16 x 16 block transposes; then
+// sixteen neighbouring columns at a time, which are side by side in memory already.
+TESSIK_VECTOR_CLONES
+void transform2dBlocks(int16_t* img, float* re, float* im, int n, int dir, const float* sine, const float* cosine,
+                       const int* reversed, Lanes* laneRe, Lanes* laneIm) {
+  const float direction = static_cast<float>(dir);
+  const float scale = 1.0f / static_cast<float>(n);
+  auto rowAt = [](float* values, int y, int x) { return values + static_cast<std::ptrdiff_t>(y) * kRowFloats + x; };
+
+  for (int y0 = 0; y0 < n; y0 += kLanes) {
+    for (int x0 = 0; x0 < n; x0 += kLanes) {
+      Lanes blockRe[kLanes], blockIm[kLanes];
+      for (int l = 0; l < kLanes; ++l) {
+        if (dir == 1) {
+          const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y0 + l) * n;
+          blockRe[l] = __builtin_convertvector(*reinterpret_cast<const Values16*>(img + row + x0), Lanes);
+          blockIm[l] = Lanes{};
+        } else {
+          blockRe[l] = *reinterpret_cast<const Block*>(rowAt(re, y0 + l, x0));
+          blockIm[l] = *reinterpret_cast<const Block*>(rowAt(im, y0 + l, x0));
+        }
+      }
+      transpose16(blockRe);
+      transpose16(blockIm);
+      for (int x = 0; x < kLanes; ++x) {
+        laneRe[x0 + x] = blockRe[x];
+        laneIm[x0 + x] = blockIm[x];
+      }
+    }
+    butterflyStages(laneRe, laneIm, n, direction, sine, cosine);
+    for (int x0 = 0; x0 < n; x0 += kLanes) {
+      Lanes blockRe[kLanes], blockIm[kLanes];
+      for (int x = 0; x < kLanes; ++x) {
+        finishedElement(blockRe[x], laneRe, reversed, x0 + x, dir, scale);
+        finishedElement(blockIm[x], laneIm, reversed, x0 + x, dir, scale);
+      }
+      transpose16(blockRe);
+      transpose16(blockIm);
+      for (int l = 0; l < kLanes; ++l) {
+        *reinterpret_cast<Block*>(rowAt(re, y0 + l, x0)) = blockRe[l];
+        *reinterpret_cast<Block*>(rowAt(im, y0 + l, x0)) = blockIm[l];
+      }
+    }
+  }
+
+  for (int x0 = 0; x0 < n; x0 += kLanes) {
+    for (int y = 0; y < n; ++y) {
+      laneRe[y] = *reinterpret_cast<const Block*>(rowAt(re, y, x0));
+      laneIm[y] = *reinterpret_cast<const Block*>(rowAt(im, y, x0));
+    }
+    butterflyStages(laneRe, laneIm, n, direction, sine, cosine);
+    for (int y = 0; y < n; ++y) {
+      Lanes valuesRe, valuesIm;
+      finishedElement(valuesRe, laneRe, reversed, y, dir, scale);
+      finishedElement(valuesIm, laneIm, reversed, y, dir, scale);
+      *reinterpret_cast<Block*>(rowAt(re, y, x0)) = valuesRe;
+      *reinterpret_cast<Block*>(rowAt(im, y, x0)) = valuesIm;
+      if (dir == -1) {
+        int16_t* out = img + static_cast<std::ptrdiff_t>(y) * kRowFloats + x0;
+        for (int l = 0; l < kLanes; ++l) out[l] = arithmetic::store16(arithmetic::roundAwayFromZero(valuesRe[l]));
+      }
+    }
+  }
+}
+
+// Sizes below the lane count: the rows and columns through the partly filled lane buffers.
+void transform2dNarrow(int16_t* img, float* re, float* im, int n, int dir, const float* sine, const float* cosine,
+                       Lanes* laneRe, Lanes* laneIm) {
+  gatherRows(img, re, im, n, dir, 0, n, laneRe, laneIm);
+  transformLanes(laneRe, laneIm, n, dir, sine, cosine);
+  scatterRows(re, im, n, 0, n, laneRe, laneIm);
+  for (int y = 0; y < n; ++y) {
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * kRowFloats;
+    Lanes valuesRe{}, valuesIm{};
+    for (int l = 0; l < n; ++l) {
+      valuesRe[l] = re[at + l];
+      valuesIm[l] = im[at + l];
+    }
+    laneRe[y] = valuesRe;
+    laneIm[y] = valuesIm;
+  }
+  transformLanes(laneRe, laneIm, n, dir, sine, cosine);
+  for (int y = 0; y < n; ++y) {
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * kRowFloats;
+    for (int l = 0; l < n; ++l) {
+      re[at + l] = laneRe[y][l];
+      im[at + l] = laneIm[y][l];
+      if (dir == -1) img[at + l] = arithmetic::store16(arithmetic::roundAwayFromZero(laneRe[y][l]));
+    }
+  }
+}
+
+}  // namespace
+
 void complexTransform2d(int16_t* img, float* re, float* im, int n, int dir) {
   if (n <= 0 || n > kRowFloats || (n & (n - 1)) != 0) return;
   const TwiddleTables* tables = fillTwiddleSlot(n);
@@ -337,35 +541,13 @@ void complexTransform2d(int16_t* img, float* re, float* im, int n, int dir) {
     auto* laneIm = reinterpret_cast<Lanes*>(laneImStore.data());
     const float* sine = tables->sine.data();
     const float* cosine = tables->cosine.data();
-    // Rows, sixteen at a time through the lane buffers.
-    for (int y0 = 0; y0 < n; y0 += kLanes) {
-      const int count = std::min(kLanes, n - y0);
-      gatherRows(img, re, im, n, dir, y0, count, laneRe, laneIm);
-      transformLanes(laneRe, laneIm, n, dir, sine, cosine);
-      scatterRows(re, im, n, y0, count, laneRe, laneIm);
-    }
-    // Columns: sixteen neighbouring columns are already side by side in memory.
-    for (int x0 = 0; x0 < n; x0 += kLanes) {
-      const int count = std::min(kLanes, n - x0);
-      for (int y = 0; y < n; ++y) {
-        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * kRowFloats + x0;
-        Lanes valuesRe{}, valuesIm{};
-        for (int l = 0; l < count; ++l) {
-          valuesRe[l] = re[at + l];
-          valuesIm[l] = im[at + l];
-        }
-        laneRe[y] = valuesRe;
-        laneIm[y] = valuesIm;
-      }
-      transformLanes(laneRe, laneIm, n, dir, sine, cosine);
-      for (int y = 0; y < n; ++y) {
-        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * kRowFloats + x0;
-        for (int l = 0; l < count; ++l) {
-          re[at + l] = laneRe[y][l];
-          im[at + l] = laneIm[y][l];
-          if (dir == -1) img[at + l] = arithmetic::store16(arithmetic::roundAwayFromZero(laneRe[y][l]));
-        }
-      }
+    if (n < kLanes) {
+      transform2dNarrow(img, re, im, n, dir, sine, cosine, laneRe, laneIm);
+    } else {
+      std::vector<int> reversed(static_cast<std::size_t>(n));
+      for (int t = 0; t < n; ++t) reversed[t] = t;
+      forEachBitReversalPair(n, [&](int i, int j) { std::swap(reversed[i], reversed[j]); });
+      transform2dBlocks(img, re, im, n, dir, sine, cosine, reversed.data(), laneRe, laneIm);
     }
   } catch (const std::bad_alloc&) {
   }
