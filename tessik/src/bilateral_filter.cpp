@@ -245,8 +245,8 @@ void accumulateRunLanes(const int16_t* src, const int16_t* guide, std::ptrdiff_t
   float num[kLanes], den[kLanes];
   for (int done = 0; done < count; done += kLanes) {
     const int start = done + kLanes <= count ? done : count - kLanes;
-    accumulateLanes(src, guide, centre + start, kernel.offset.data(), kernel.weight.data(), kernel.size(),
-                    range.data(), num, den);
+    accumulateLanes(src, guide, centre + start, kernel.offset.data(), kernel.weight.data(), kernel.size(), range.data(),
+                    num, den);
     for (int lane = 0; lane < kLanes; ++lane) out[start + lane] = finish(num[lane], den[lane], rounding);
   }
 }
@@ -284,8 +284,8 @@ inline void finishLanes(__m512 num, __m512 den, Rounding rounding, int16_t* out)
   __m512i result;
   if (rounding == Rounding::kRoundf) {
     result = _mm512_maskz_cvttps_epi32(kAllLanes, value);
-    const __m512 remainder =
-        _mm512_sub_ps(value, reinterpret_cast<__m512>(__builtin_convertvector(reinterpret_cast<Integers16>(result), Floats16)));
+    const __m512 remainder = _mm512_sub_ps(
+        value, reinterpret_cast<__m512>(__builtin_convertvector(reinterpret_cast<Integers16>(result), Floats16)));
     const __mmask16 inRange = _mm512_cmp_ps_mask(value, _mm512_set1_ps(-2147483648.0f), _CMP_GT_OQ) &
                               _mm512_cmp_ps_mask(value, _mm512_set1_ps(2147483648.0f), _CMP_LT_OQ);
     const __mmask16 up = inRange & _mm512_cmp_ps_mask(remainder, _mm512_set1_ps(0.5f), _CMP_GE_OQ);
@@ -311,7 +311,8 @@ void accumulateRunPasses(const int16_t* src, const int16_t* guide, std::ptrdiff_
   const std::size_t taps = kernel.size();
   for (int done = 0; done < count; done += kLanes) {
     const std::ptrdiff_t first = centre + (done + kLanes <= count ? done : count - kLanes);
-    const Integers16 guideCentre = __builtin_convertvector(*reinterpret_cast<const Values16*>(guide + first), Integers16);
+    const Integers16 guideCentre =
+        __builtin_convertvector(*reinterpret_cast<const Values16*>(guide + first), Integers16);
     __m512 num = _mm512_setzero_ps();
     __m512 den = _mm512_setzero_ps();
     for (std::size_t t = 0; t < taps; ++t) {
@@ -334,15 +335,24 @@ TESSIK_LEVEL("arch=x86-64-v4")
 void accumulateRunLanes(const int16_t* src, const int16_t* guide, std::ptrdiff_t centre, int count, int16_t* out,
                         const Kernel& kernel, const RangeTable& range, Rounding rounding) {
   switch (range.chunks) {
-    case 1: return accumulateRunPasses<1>(src, guide, centre, count, out, kernel, range, rounding);
-    case 2: return accumulateRunPasses<2>(src, guide, centre, count, out, kernel, range, rounding);
-    case 3: return accumulateRunPasses<3>(src, guide, centre, count, out, kernel, range, rounding);
-    case 4: return accumulateRunPasses<4>(src, guide, centre, count, out, kernel, range, rounding);
-    case 5: return accumulateRunPasses<5>(src, guide, centre, count, out, kernel, range, rounding);
-    case 6: return accumulateRunPasses<6>(src, guide, centre, count, out, kernel, range, rounding);
-    case 7: return accumulateRunPasses<7>(src, guide, centre, count, out, kernel, range, rounding);
-    case 8: return accumulateRunPasses<8>(src, guide, centre, count, out, kernel, range, rounding);
-    default: return accumulateRunPasses<0>(src, guide, centre, count, out, kernel, range, rounding);
+    case 1:
+      return accumulateRunPasses<1>(src, guide, centre, count, out, kernel, range, rounding);
+    case 2:
+      return accumulateRunPasses<2>(src, guide, centre, count, out, kernel, range, rounding);
+    case 3:
+      return accumulateRunPasses<3>(src, guide, centre, count, out, kernel, range, rounding);
+    case 4:
+      return accumulateRunPasses<4>(src, guide, centre, count, out, kernel, range, rounding);
+    case 5:
+      return accumulateRunPasses<5>(src, guide, centre, count, out, kernel, range, rounding);
+    case 6:
+      return accumulateRunPasses<6>(src, guide, centre, count, out, kernel, range, rounding);
+    case 7:
+      return accumulateRunPasses<7>(src, guide, centre, count, out, kernel, range, rounding);
+    case 8:
+      return accumulateRunPasses<8>(src, guide, centre, count, out, kernel, range, rounding);
+    default:
+      return accumulateRunPasses<0>(src, guide, centre, count, out, kernel, range, rounding);
   }
 }
 
@@ -527,8 +537,8 @@ void bilateralImageThreaded(const int16_t* src, const int16_t* guide, int16_t* d
         const std::ptrdiff_t rowStart = static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; ++x) {
           if (x == firstInside && endInside > firstInside) {
-            accumulateRunInside(src, guide, rowStart + x, endInside - firstInside, dst + rowStart + x, kernel,
-                                range, Rounding::kHalfUp);
+            accumulateRunInside(src, guide, rowStart + x, endInside - firstInside, dst + rowStart + x, kernel, range,
+                                Rounding::kHalfUp);
             x = endInside - 1;
             continue;
           }
