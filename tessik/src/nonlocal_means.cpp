@@ -129,9 +129,11 @@ void weighDistances(float* values, int count, float inverseH) {
   ExpConstants constants;
   loadExpConstants(constants);
   const __m512 factor = _mm512_set1_ps(-inverseH);
-  int i = 0;
-  for (; i + 16 <= count; i += 16) {
-    const __m512 distance = _mm512_loadu_ps(values + i);
+  for (int i = 0; i < count; i += 16) {
+    // The last pass covers the remaining lanes only.
+    const __mmask16 present =
+        count - i >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << (count - i)) - 1u);
+    const __m512 distance = _mm512_maskz_loadu_ps(present, values + i);
     const __m512 x = _mm512_mul_ps(factor, distance);
     const Exponents exponentField = (reinterpret_cast<Exponents>(x) >> 20) & 0x7ff;
     const __mmask16 fast = _mm512_cmple_epu32_mask(reinterpret_cast<__m512i>(exponentField), _mm512_set1_epi32(0x42a));
@@ -140,16 +142,16 @@ void weighDistances(float* values, int count, float inverseH) {
         exponentLanes(_mm512_maskz_extractf32x8_ps(kAllEight, x, 1), constants), 1);
     weight =
         _mm512_mask_mov_ps(weight, _mm512_cmp_ps_mask(distance, _mm512_setzero_ps(), _CMP_EQ_OQ), _mm512_set1_ps(1.0f));
-    _mm512_storeu_ps(values + i, weight);
-    if (fast != 0xFFFF) {
+    _mm512_mask_storeu_ps(values + i, present, weight);
+    const __mmask16 slow = present & static_cast<__mmask16>(~fast);
+    if (slow != 0) {
       float lanes[16];
       _mm512_storeu_ps(lanes, distance);
       for (int lane = 0; lane < 16; ++lane) {
-        if (!((fast >> lane) & 1)) values[i + lane] = patchWeight(lanes[lane], inverseH);
+        if ((slow >> lane) & 1) values[i + lane] = patchWeight(lanes[lane], inverseH);
       }
     }
   }
-  for (; i < count; ++i) values[i] = patchWeight(values[i], inverseH);
 }
 
 #endif
