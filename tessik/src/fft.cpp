@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -437,14 +438,16 @@ TESSIK_ALWAYS_INLINE void finishedElement(Lanes& value, const Lanes* lanes, cons
   if (dir == -1) value = value * scale;
 }
 
-// n >= 16: rows sixteen at a time, moved into lane order and back by 16 x 16 block transposes; then
-// sixteen neighbouring columns at a time, which are side by side in memory already.
+// n >= 16: rows sixteen at a time, moved into lane order and back by 16 x 16 block transposes into
+// column blocks (sixteen neighbouring columns, all rows, side by side and contiguous), which the column
+// transforms then work on in place before writing the result rows.
 TESSIK_VECTOR_CLONES
 void transform2dBlocks(int16_t* img, float* re, float* im, int n, int dir, const float* sine, const float* cosine,
-                       const int* reversed, Lanes* laneRe, Lanes* laneIm) {
+                       const int* reversed, Lanes* laneRe, Lanes* laneIm, Lanes* columnsRe, Lanes* columnsIm) {
   const float direction = static_cast<float>(dir);
   const float scale = 1.0f / static_cast<float>(n);
   auto rowAt = [](float* values, int y, int x) { return values + static_cast<std::ptrdiff_t>(y) * kRowFloats + x; };
+  auto columnBlock = [n](Lanes* columns, int x0) { return columns + static_cast<std::ptrdiff_t>(x0 / kLanes) * n; };
 
   for (int y0 = 0; y0 < n; y0 += kLanes) {
     for (int x0 = 0; x0 < n; x0 += kLanes) {
@@ -475,23 +478,23 @@ void transform2dBlocks(int16_t* img, float* re, float* im, int n, int dir, const
       }
       transpose16(blockRe);
       transpose16(blockIm);
+      Lanes* toRe = columnBlock(columnsRe, x0) + y0;
+      Lanes* toIm = columnBlock(columnsIm, x0) + y0;
       for (int l = 0; l < kLanes; ++l) {
-        *reinterpret_cast<Block*>(rowAt(re, y0 + l, x0)) = blockRe[l];
-        *reinterpret_cast<Block*>(rowAt(im, y0 + l, x0)) = blockIm[l];
+        toRe[l] = blockRe[l];
+        toIm[l] = blockIm[l];
       }
     }
   }
 
   for (int x0 = 0; x0 < n; x0 += kLanes) {
-    for (int y = 0; y < n; ++y) {
-      laneRe[y] = *reinterpret_cast<const Block*>(rowAt(re, y, x0));
-      laneIm[y] = *reinterpret_cast<const Block*>(rowAt(im, y, x0));
-    }
-    butterflyStages(laneRe, laneIm, n, direction, sine, cosine);
+    Lanes* blockRe = columnBlock(columnsRe, x0);
+    Lanes* blockIm = columnBlock(columnsIm, x0);
+    butterflyStages(blockRe, blockIm, n, direction, sine, cosine);
     for (int y = 0; y < n; ++y) {
       Lanes valuesRe, valuesIm;
-      finishedElement(valuesRe, laneRe, reversed, y, dir, scale);
-      finishedElement(valuesIm, laneIm, reversed, y, dir, scale);
+      finishedElement(valuesRe, blockRe, reversed, y, dir, scale);
+      finishedElement(valuesIm, blockIm, reversed, y, dir, scale);
       *reinterpret_cast<Block*>(rowAt(re, y, x0)) = valuesRe;
       *reinterpret_cast<Block*>(rowAt(im, y, x0)) = valuesIm;
       if (dir == -1) {
@@ -547,7 +550,11 @@ void complexTransform2d(int16_t* img, float* re, float* im, int n, int dir) {
       std::vector<int> reversed(static_cast<std::size_t>(n));
       for (int t = 0; t < n; ++t) reversed[t] = t;
       forEachBitReversalPair(n, [&](int i, int j) { std::swap(reversed[i], reversed[j]); });
-      transform2dBlocks(img, re, im, n, dir, sine, cosine, reversed.data(), laneRe, laneIm);
+      // Left uninitialised: every element is written by the row transforms before it is read.
+      const std::unique_ptr<float[]> columns(new float[2 * static_cast<std::size_t>(n) * n]);
+      auto* columnsRe = reinterpret_cast<Lanes*>(columns.get());
+      transform2dBlocks(img, re, im, n, dir, sine, cosine, reversed.data(), laneRe, laneIm, columnsRe,
+                        columnsRe + static_cast<std::size_t>(n) * n / kLanes);
     }
   } catch (const std::bad_alloc&) {
   }
