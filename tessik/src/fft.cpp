@@ -488,13 +488,14 @@ void transform2dBlocks(int16_t* img, float* re, float* im, int n, int dir, const
   }
 
   for (int x0 = 0; x0 < n; x0 += kLanes) {
-    Lanes* blockRe = columnBlock(columnsRe, x0);
-    Lanes* blockIm = columnBlock(columnsIm, x0);
-    butterflyStages(blockRe, blockIm, n, direction, sine, cosine);
-    for (int y = 0; y < n; ++y) {
+    butterflyStages(columnBlock(columnsRe, x0), columnBlock(columnsIm, x0), n, direction, sine, cosine);
+  }
+  // Result rows written one after another: stores running along a row cost far less than ones a row apart.
+  for (int y = 0; y < n; ++y) {
+    for (int x0 = 0; x0 < n; x0 += kLanes) {
       Lanes valuesRe, valuesIm;
-      finishedElement(valuesRe, blockRe, reversed, y, dir, scale);
-      finishedElement(valuesIm, blockIm, reversed, y, dir, scale);
+      finishedElement(valuesRe, columnBlock(columnsRe, x0), reversed, y, dir, scale);
+      finishedElement(valuesIm, columnBlock(columnsIm, x0), reversed, y, dir, scale);
       *reinterpret_cast<Block*>(rowAt(re, y, x0)) = valuesRe;
       *reinterpret_cast<Block*>(rowAt(im, y, x0)) = valuesIm;
       if (dir == -1) {
