@@ -447,7 +447,10 @@ void transform2dBlocks(int16_t* img, float* re, float* im, int n, int dir, const
   const float direction = static_cast<float>(dir);
   const float scale = 1.0f / static_cast<float>(n);
   auto rowAt = [](float* values, int y, int x) { return values + static_cast<std::ptrdiff_t>(y) * kRowFloats + x; };
-  auto columnBlock = [n](Lanes* columns, int x0) { return columns + static_cast<std::ptrdiff_t>(x0 / kLanes) * n; };
+  // The return type spelled out: a deduced one would drop the vectors' reduced alignment.
+  auto columnBlock = [n](Lanes* columns, int x0) -> Lanes* {
+    return columns + static_cast<std::ptrdiff_t>(x0 / kLanes) * n;
+  };
 
   for (int y0 = 0; y0 < n; y0 += kLanes) {
     for (int x0 = 0; x0 < n; x0 += kLanes) {
