@@ -299,35 +299,60 @@ inline void finishLanes(__m512 num, __m512 den, Rounding rounding, int16_t* out)
   *reinterpret_cast<Values16*>(out) = __builtin_convertvector(reinterpret_cast<Integers16>(result), Values16);
 }
 
-// The AVX-512 passes: each lane adds its terms in kernel order with the operations of accumulateInside.
+// Sixteen 16-bit values widened to 32 bits.
+TESSIK_LEVEL("arch=x86-64-v4")
+inline __m512i widen(const int16_t* values) {
+  return _mm512_maskz_cvtepi16_epi32(kAllLanes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values)));
+}
+
+// kGroups groups of sixteen outputs, the first starting at `first`, share each pass over the kernel; each
+// lane adds its terms in kernel order with the operations of accumulateInside.
+template <int kChunks, int kGroups>
+TESSIK_LEVEL("arch=x86-64-v4")
+inline void accumulateGroups(const int16_t* src, const int16_t* guide, std::ptrdiff_t first, int16_t* out,
+                             const Kernel& kernel, const __m512* leading, const float* table, Rounding rounding) {
+  const std::ptrdiff_t* offsets = kernel.offset.data();
+  const float* weights = kernel.weight.data();
+  const std::size_t taps = kernel.size();
+  __m512i guideCentre[kGroups];
+  __m512 num[kGroups], den[kGroups];
+  for (int g = 0; g < kGroups; ++g) {
+    guideCentre[g] = widen(guide + first + g * kLanes);
+    num[g] = _mm512_setzero_ps();
+    den[g] = _mm512_setzero_ps();
+  }
+  for (std::size_t t = 0; t < taps; ++t) {
+    const std::ptrdiff_t at = first + offsets[t];
+    const __m512 ws = _mm512_set1_ps(weights[t]);
+    for (int g = 0; g < kGroups; ++g) {
+      const __m512 value = _mm512_maskz_cvtepi32_ps(kAllLanes, widen(src + at + g * kLanes));
+      const __m512i difference =
+          _mm512_maskz_abs_epi32(kAllLanes, _mm512_sub_epi32(guideCentre[g], widen(guide + at + g * kLanes)));
+      const __m512 wr = rangeWeights<kChunks>(difference, leading, table);
+      num[g] = _mm512_add_ps(num[g], _mm512_mul_ps(_mm512_mul_ps(value, ws), wr));
+      den[g] = _mm512_add_ps(den[g], _mm512_mul_ps(wr, ws));
+    }
+  }
+  for (int g = 0; g < kGroups; ++g) finishLanes(num[g], den[g], rounding, out + g * kLanes);
+}
+
+// A run of at least kLanes outputs; the last pass ends at the run's end.
 template <int kChunks>
 TESSIK_LEVEL("arch=x86-64-v4")
 void accumulateRunPasses(const int16_t* src, const int16_t* guide, std::ptrdiff_t centre, int count, int16_t* out,
                          const Kernel& kernel, const RangeTable& range, Rounding rounding) {
   __m512 leading[2 * kLeadingChunks];
   for (int c = 0; c < 2 * kChunks; ++c) leading[c] = _mm512_load_ps(range.leading + 16 * c);
-  const std::ptrdiff_t* offsets = kernel.offset.data();
-  const float* weights = kernel.weight.data();
-  const std::size_t taps = kernel.size();
-  for (int done = 0; done < count; done += kLanes) {
-    const std::ptrdiff_t first = centre + (done + kLanes <= count ? done : count - kLanes);
-    const Integers16 guideCentre =
-        __builtin_convertvector(*reinterpret_cast<const Values16*>(guide + first), Integers16);
-    __m512 num = _mm512_setzero_ps();
-    __m512 den = _mm512_setzero_ps();
-    for (std::size_t t = 0; t < taps; ++t) {
-      const std::ptrdiff_t at = first + offsets[t];
-      const Integers16 neighbour = __builtin_convertvector(*reinterpret_cast<const Values16*>(guide + at), Integers16);
-      const __m512 value =
-          reinterpret_cast<__m512>(__builtin_convertvector(*reinterpret_cast<const Values16*>(src + at), Floats16));
-      Integers16 difference = guideCentre - neighbour;
-      difference = difference < 0 ? -difference : difference;
-      const __m512 wr = rangeWeights<kChunks>(reinterpret_cast<__m512i>(difference), leading, range.data());
-      const __m512 ws = _mm512_set1_ps(weights[t]);
-      num = _mm512_add_ps(num, _mm512_mul_ps(_mm512_mul_ps(value, ws), wr));
-      den = _mm512_add_ps(den, _mm512_mul_ps(wr, ws));
+  if (count < 2 * kLanes) {
+    for (int done = 0; done < count; done += kLanes) {
+      const int start = done + kLanes <= count ? done : count - kLanes;
+      accumulateGroups<kChunks, 1>(src, guide, centre + start, out + start, kernel, leading, range.data(), rounding);
     }
-    finishLanes(num, den, rounding, out + (first - centre));
+    return;
+  }
+  for (int done = 0; done < count; done += 2 * kLanes) {
+    const int start = done + 2 * kLanes <= count ? done : count - 2 * kLanes;
+    accumulateGroups<kChunks, 2>(src, guide, centre + start, out + start, kernel, leading, range.data(), rounding);
   }
 }
 
