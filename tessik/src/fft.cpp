@@ -10,6 +10,13 @@
 #include "kernel_arithmetic.h"
 #include "vector_clones.h"
 
+// Helpers of the per-level kernels, compiled into each level's copy.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TESSIK_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define TESSIK_ALWAYS_INLINE inline
+#endif
+
 namespace tessik {
 namespace {
 
@@ -124,6 +131,24 @@ inline void smallStageButterflies(float* re, float* im, int n, float direction, 
   }
 }
 
+// Sixteen neighbouring butterflies of one stage with their twiddles; `first` marks the block holding k = 0,
+// whose difference is stored as it is.
+TESSIK_ALWAYS_INLINE void stageButterflies(Lanes16& aRe, Lanes16& aIm, Lanes16& bRe, Lanes16& bIm, const float* sineAt,
+                                           const float* cosineAt, float direction, bool first) {
+  const Lanes16 dr = aRe - bRe;
+  const Lanes16 di = aIm - bIm;
+  aRe = aRe + bRe;
+  aIm = aIm + bIm;
+  const Lanes16 sine = *reinterpret_cast<const Lanes16*>(sineAt);
+  const Lanes16 cosine = *reinterpret_cast<const Lanes16*>(cosineAt);
+  bRe = sine * di * direction + cosine * dr;
+  bIm = cosine * di - sine * dr * direction;
+  if (first) {
+    bRe[0] = dr[0];
+    bIm[0] = di[0];
+  }
+}
+
 // The same butterflies, stage by stage, sixteen neighbouring ones per vector operation (n >= 32). Every
 // butterfly performs exactly the scalar operations; stages with half >= 16 read their twiddles from the
 // stage-ordered copies, the last four stages regroup 32 elements with shuffles.
@@ -134,6 +159,40 @@ void transformVector(float* re, float* im, int n, int dir, const TwiddleTables& 
   const float* stageCosine = tables.stageCosine.data();
   int half = n;
   int groups = 1;
+  // Two stages at a time while both have half >= 16: four elements per position stay in registers.
+  while (half / 4 >= 16) {
+    const int first = half / 2;  // half of the first of the two stages
+    const int second = half / 4;
+    const float* nextSine = stageSine + first;
+    const float* nextCosine = stageCosine + first;
+    for (int group = 0; group < groups; ++group) {
+      const int base = group * 2 * first;
+      for (int i = 0; i < second; i += 16) {
+        float* at[4] = {re + base + i, re + base + i + second, re + base + i + first, re + base + i + first + second};
+        Lanes16 valuesRe[4], valuesIm[4];
+        for (int e = 0; e < 4; ++e) {
+          valuesRe[e] = *reinterpret_cast<const Lanes16*>(at[e]);
+          valuesIm[e] = *reinterpret_cast<const Lanes16*>(at[e] - re + im);
+        }
+        stageButterflies(valuesRe[0], valuesIm[0], valuesRe[2], valuesIm[2], stageSine + i, stageCosine + i, direction,
+                         i == 0);
+        stageButterflies(valuesRe[1], valuesIm[1], valuesRe[3], valuesIm[3], stageSine + i + second,
+                         stageCosine + i + second, direction, false);
+        stageButterflies(valuesRe[0], valuesIm[0], valuesRe[1], valuesIm[1], nextSine + i, nextCosine + i, direction,
+                         i == 0);
+        stageButterflies(valuesRe[2], valuesIm[2], valuesRe[3], valuesIm[3], nextSine + i, nextCosine + i, direction,
+                         i == 0);
+        for (int e = 0; e < 4; ++e) {
+          *reinterpret_cast<Lanes16*>(at[e]) = valuesRe[e];
+          *reinterpret_cast<Lanes16*>(at[e] - re + im) = valuesIm[e];
+        }
+      }
+    }
+    stageSine += first + second;
+    stageCosine += first + second;
+    groups *= 4;
+    half /= 4;
+  }
   while (half / 2 >= 16) {
     half /= 2;
     for (int group = 0; group < groups; ++group) {
@@ -329,12 +388,6 @@ void scatterRows(float* re, float* im, int n, int y0, int count, const Lanes* la
 }  // namespace
 
 namespace {
-
-#if defined(__GNUC__) && !defined(__clang__)
-#define TESSIK_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define TESSIK_ALWAYS_INLINE inline
-#endif
 
 // Sixteen 16-bit values read anywhere.
 typedef int16_t Values16 __attribute__((vector_size(kLanes * sizeof(int16_t)), aligned(alignof(int16_t)), may_alias));
