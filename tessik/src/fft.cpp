@@ -604,13 +604,10 @@ void complexTransform2d(int16_t* img, float* re, float* im, int n, int dir) {
     if (n < kLanes) {
       transform2dNarrow(img, re, im, n, dir, sine, cosine, laneRe, laneIm);
     } else {
-      std::vector<int> reversed(static_cast<std::size_t>(n));
-      for (int t = 0; t < n; ++t) reversed[t] = t;
-      forEachBitReversalPair(n, [&](int i, int j) { std::swap(reversed[i], reversed[j]); });
       // Left uninitialised: every element is written by the row transforms before it is read.
       const std::unique_ptr<float[]> columns(new float[2 * static_cast<std::size_t>(n) * n]);
       auto* columnsRe = reinterpret_cast<Lanes*>(columns.get());
-      transform2dBlocks(img, re, im, n, dir, sine, cosine, reversed.data(), laneRe, laneIm, columnsRe,
+      transform2dBlocks(img, re, im, n, dir, sine, cosine, tables->reversed.data(), laneRe, laneIm, columnsRe,
                         columnsRe + static_cast<std::size_t>(n) * n / kLanes);
     }
   } catch (const std::bad_alloc&) {
