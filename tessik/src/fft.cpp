@@ -82,6 +82,35 @@ void transformScalar(float* re, float* im, int n, int dir, const TwiddleTables& 
 typedef float Lanes16 __attribute__((vector_size(16 * sizeof(float)), aligned(alignof(float)), may_alias));
 typedef int32_t Indices16 __attribute__((vector_size(16 * sizeof(int32_t))));
 
+// Sixteen lanes of a vector working set.
+constexpr int kLanes = 16;
+// Element alignment only: the lane buffers come from std::vector<float>.
+typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float)), aligned(alignof(float))));
+
+// Sixteen 16-bit values read anywhere.
+typedef int16_t Values16 __attribute__((vector_size(kLanes * sizeof(int16_t)), aligned(alignof(int16_t)), may_alias));
+
+TESSIK_ALWAYS_INLINE void interleave(Lanes& low, Lanes& high, const Lanes& a, const Lanes& b) {
+#if defined(__GNUC__) && !defined(__clang__)
+  typedef int32_t Picks __attribute__((vector_size(kLanes * sizeof(int32_t))));
+  low = __builtin_shuffle(a, b, Picks{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
+  high = __builtin_shuffle(a, b, Picks{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
+#else
+  low = __builtin_shufflevector(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  high = __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+#endif
+}
+
+// 16 x 16 transpose in place: interleaving row i with row i + 8 moves element (row, column) to the
+// position whose 8-bit index (row bits, then column bits) is rotated left by one; four rounds transpose.
+TESSIK_ALWAYS_INLINE void transpose16(Lanes* rows) {
+  for (int round = 0; round < 4; ++round) {
+    Lanes moved[kLanes];
+    for (int i = 0; i < kLanes / 2; ++i) interleave(moved[2 * i], moved[2 * i + 1], rows[i], rows[i + kLanes / 2]);
+    for (int i = 0; i < kLanes; ++i) rows[i] = moved[i];
+  }
+}
+
 // Butterflies of a stage with half < 16 on 32 consecutive elements: the "a" elements and the "b"
 // elements are gathered into two vectors by `pickA` and `pickB`, and put back by `backLow`/`backHigh`.
 // `twiddleSine`/`twiddleCosine` hold each lane's table entries, `untwiddled` marks lanes with k = 0.
@@ -128,6 +157,28 @@ inline void smallStageButterflies(float* re, float* im, int n, float direction, 
     pickLanes(*reinterpret_cast<Lanes16*>(re + chunk + 16), sumRe, differenceRe, stage.backHigh);
     pickLanes(*reinterpret_cast<Lanes16*>(im + chunk), sumIm, differenceIm, stage.backLow);
     pickLanes(*reinterpret_cast<Lanes16*>(im + chunk + 16), sumIm, differenceIm, stage.backHigh);
+  }
+}
+
+// Bit-reversal permutation of n = 16 m values (m >= 16) through 16 x 16 transposes. With the values as a
+// 16 x m matrix M (row p holds values p * m .. p * m + m - 1), the result's values c * 16 .. c * 16 + 15
+// are M[rev4(d)][rev(c)] for d = 0 .. 15, rev being the bit reversal over log2(m) bits. Sixteen rows of M
+// taken in rev4 order, cut to the columns q .. q + 15 and transposed, so give the result rows c with
+// rev(c) = q + r. The table of n yields both: reversed[d * m] = rev4(d), reversed[col * 16] = rev(col).
+constexpr int kSmallestBlockPermutation = 256;
+constexpr int kLargestBlockPermutation = 4096;
+
+TESSIK_ALWAYS_INLINE void permuteByBlocks(float* values, int n, const int* reversed) {
+  float copy[kLargestBlockPermutation];
+  for (int t = 0; t < n; t += kLanes)
+    *reinterpret_cast<Lanes16*>(copy + t) = *reinterpret_cast<const Lanes16*>(values + t);
+  const int m = n / kLanes;
+  for (int q = 0; q < m; q += kLanes) {
+    Lanes rows[kLanes];
+    for (int d = 0; d < kLanes; ++d) rows[d] = *reinterpret_cast<const Lanes16*>(copy + reversed[d * m] * m + q);
+    transpose16(rows);
+    for (int r = 0; r < kLanes; ++r)
+      *reinterpret_cast<Lanes16*>(values + reversed[(q + r) * kLanes] * kLanes) = rows[r];
   }
 }
 
@@ -261,13 +312,18 @@ void transformVector(float* re, float* im, int n, int dir, const TwiddleTables& 
     groups *= 2;
   }
 
-  const int* pairs = tables.swapPairs.data();
-  const std::size_t pairCount = tables.swapPairs.size() / 2;
-  for (std::size_t p = 0; p < pairCount; ++p) {
-    const int i = pairs[2 * p];
-    const int j = pairs[2 * p + 1];
-    std::swap(re[i], re[j]);
-    std::swap(im[i], im[j]);
+  if (n >= kSmallestBlockPermutation && n <= kLargestBlockPermutation) {
+    permuteByBlocks(re, n, tables.reversed.data());
+    permuteByBlocks(im, n, tables.reversed.data());
+  } else {
+    const int* pairs = tables.swapPairs.data();
+    const std::size_t pairCount = tables.swapPairs.size() / 2;
+    for (std::size_t p = 0; p < pairCount; ++p) {
+      const int i = pairs[2 * p];
+      const int j = pairs[2 * p + 1];
+      std::swap(re[i], re[j]);
+      std::swap(im[i], im[j]);
+    }
   }
   if (dir == -1) scaleInverse(re, im, n);
 }
@@ -296,10 +352,6 @@ namespace {
 // Sixteen transforms side by side: element t of lane l at [t][l]. Every lane performs exactly the
 // operations of transformInPlace on its own data, in the same order; only the visiting order of the
 // independent transforms changes.
-constexpr int kLanes = 16;
-// Element alignment only: the lane buffers come from std::vector<float>.
-typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float)), aligned(alignof(float))));
-
 TESSIK_VECTOR_CLONES
 void transformLanes(Lanes* re, Lanes* im, int n, int dir, const float* sine, const float* cosine) {
   const float direction = static_cast<float>(dir);
@@ -388,32 +440,6 @@ void scatterRows(float* re, float* im, int n, int y0, int count, const Lanes* la
 }  // namespace
 
 namespace {
-
-// Sixteen 16-bit values read anywhere.
-typedef int16_t Values16 __attribute__((vector_size(kLanes * sizeof(int16_t)), aligned(alignof(int16_t)), may_alias));
-// Sixteen floats read and written anywhere in a float array.
-typedef float Block __attribute__((vector_size(kLanes * sizeof(float)), aligned(alignof(float)), may_alias));
-
-TESSIK_ALWAYS_INLINE void interleave(Lanes& low, Lanes& high, const Lanes& a, const Lanes& b) {
-#if defined(__GNUC__) && !defined(__clang__)
-  typedef int32_t Picks __attribute__((vector_size(kLanes * sizeof(int32_t))));
-  low = __builtin_shuffle(a, b, Picks{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
-  high = __builtin_shuffle(a, b, Picks{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
-#else
-  low = __builtin_shufflevector(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-  high = __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-#endif
-}
-
-// 16 x 16 transpose in place: interleaving row i with row i + 8 moves element (row, column) to the
-// position whose 8-bit index (row bits, then column bits) is rotated left by one; four rounds transpose.
-TESSIK_ALWAYS_INLINE void transpose16(Lanes* rows) {
-  for (int round = 0; round < 4; ++round) {
-    Lanes moved[kLanes];
-    for (int i = 0; i < kLanes / 2; ++i) interleave(moved[2 * i], moved[2 * i + 1], rows[i], rows[i + kLanes / 2]);
-    for (int i = 0; i < kLanes; ++i) rows[i] = moved[i];
-  }
-}
 
 // One butterfly of sixteen lanes, the operations of transformInPlace.
 TESSIK_ALWAYS_INLINE void butterfly(Lanes& aRe, Lanes& aIm, Lanes& bRe, Lanes& bIm, int k, float direction,
@@ -514,8 +540,8 @@ void transform2dBlocks(int16_t* img, float* re, float* im, int n, int dir, const
           blockRe[l] = __builtin_convertvector(*reinterpret_cast<const Values16*>(img + row + x0), Lanes);
           blockIm[l] = Lanes{};
         } else {
-          blockRe[l] = *reinterpret_cast<const Block*>(rowAt(re, y0 + l, x0));
-          blockIm[l] = *reinterpret_cast<const Block*>(rowAt(im, y0 + l, x0));
+          blockRe[l] = *reinterpret_cast<const Lanes16*>(rowAt(re, y0 + l, x0));
+          blockIm[l] = *reinterpret_cast<const Lanes16*>(rowAt(im, y0 + l, x0));
         }
       }
       transpose16(blockRe);
@@ -552,8 +578,8 @@ void transform2dBlocks(int16_t* img, float* re, float* im, int n, int dir, const
       Lanes valuesRe, valuesIm;
       finishedElement(valuesRe, columnBlock(columnsRe, x0), reversed, y, dir, scale);
       finishedElement(valuesIm, columnBlock(columnsIm, x0), reversed, y, dir, scale);
-      *reinterpret_cast<Block*>(rowAt(re, y, x0)) = valuesRe;
-      *reinterpret_cast<Block*>(rowAt(im, y, x0)) = valuesIm;
+      *reinterpret_cast<Lanes16*>(rowAt(re, y, x0)) = valuesRe;
+      *reinterpret_cast<Lanes16*>(rowAt(im, y, x0)) = valuesIm;
       if (dir == -1) {
         int16_t* out = img + static_cast<std::ptrdiff_t>(y) * kRowFloats + x0;
         for (int l = 0; l < kLanes; ++l) out[l] = arithmetic::store16(arithmetic::roundAwayFromZero(valuesRe[l]));
