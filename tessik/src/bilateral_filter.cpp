@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(TESSIK_BASELINE_ONLY)
 #include <immintrin.h>
 // Versions of one function per x86-64 level, the loader picking the widest the processor has.
@@ -36,13 +37,38 @@ constexpr int kLargestThreadedRadius = 32767;
 
 enum class Rounding { kRoundf, kHalfUp };
 
-std::vector<float> buildRangeTable(float sigmaRange, float cutOff) {
-  std::vector<float> table(kRangeTableSize);
+// Range weights by guide difference. Past a few hundred differences the weights are usually all cut off:
+// `leading` then holds every weight that is not +0 in its first `chunks` * 32 entries (+0 after them), so
+// the vector code can look the weights up with in-register permutes instead of memory gathers; chunks 0
+// means the table has to be read as it is.
+constexpr int kLeadingChunks = 8;
+constexpr int kChunkEntries = 32;
+
+struct RangeTable {
+  std::vector<float> values;
+  int chunks = 0;
+  alignas(64) float leading[kLeadingChunks * kChunkEntries] = {};
+
+  const float* data() const { return values.data(); }
+};
+
+RangeTable buildRangeTable(float sigmaRange, float cutOff) {
+  RangeTable table;
+  table.values.resize(kRangeTableSize);
   const float sigmaSquared = sigmaRange * sigmaRange;
+  int reach = 0;  // one past the last entry that is not +0
   for (int k = 0; k < kRangeTableSize; ++k) {
     float weight = gaussianWeight(static_cast<float>(k * k), sigmaSquared);
     if (weight < cutOff) weight = 0.0f;
-    table[k] = weight;
+    table.values[k] = weight;
+    uint32_t bits;
+    std::memcpy(&bits, &weight, sizeof bits);
+    if (bits != 0) reach = k + 1;
+  }
+  // Differences run to kLargestGuideDifference (larger ones read that entry), which must lie in the +0 part.
+  if (reach <= kLeadingChunks * kChunkEntries && reach <= kLargestGuideDifference) {
+    table.chunks = std::max(1, (reach + kChunkEntries - 1) / kChunkEntries);
+    std::copy(table.values.begin(), table.values.begin() + table.chunks * kChunkEntries, table.leading);
   }
   return table;
 }
@@ -211,24 +237,163 @@ void accumulateLanes(const int16_t* src, const int16_t* guide, std::ptrdiff_t fi
 
 #endif
 
-// A run of `count` consecutive output values whose windows all lie inside the array, the first centred
-// at `centre`. A short tail is covered by one more pass ending at the run's end, recomputing some values
-// (the same values: each pixel is independent of the others).
-void accumulateRunInside(const int16_t* src, const int16_t* guide, std::ptrdiff_t centre, int count, int16_t* out,
-                         const Kernel& kernel, const float* range, Rounding rounding) {
-  if (count < kLanes) {
-    for (int done = 0; done < count; ++done) {
-      out[done] = accumulateInside(src, guide, centre + done, kernel, range, rounding);
-    }
-    return;
-  }
+// Consecutive outputs of a run, kLanes at a time; a short tail is covered by one more pass ending at the
+// run's end, recomputing some values (the same values: each pixel is independent of the others).
+TESSIK_LEVEL("default")
+void accumulateRunLanes(const int16_t* src, const int16_t* guide, std::ptrdiff_t centre, int count, int16_t* out,
+                        const Kernel& kernel, const RangeTable& range, Rounding rounding) {
   float num[kLanes], den[kLanes];
   for (int done = 0; done < count; done += kLanes) {
     const int start = done + kLanes <= count ? done : count - kLanes;
-    accumulateLanes(src, guide, centre + start, kernel.offset.data(), kernel.weight.data(), kernel.size(), range, num,
-                    den);
+    accumulateLanes(src, guide, centre + start, kernel.offset.data(), kernel.weight.data(), kernel.size(), range.data(),
+                    num, den);
     for (int lane = 0; lane < kLanes; ++lane) out[start + lane] = finish(num[lane], den[lane], rounding);
   }
+}
+
+#ifdef TESSIK_HAS_LEVELS
+
+constexpr __mmask16 kAllLanes = 0xFFFF;
+
+// The range weights of sixteen guide differences (0 .. 65535): from `leading` through permutes of 32
+// entries each, +0 past its chunks, which is what the table holds there; chunks 0 gathers from the table.
+template <int kChunks>
+TESSIK_LEVEL("arch=x86-64-v4")
+inline __m512 rangeWeights(__m512i difference, const __m512* leading, const float* table) {
+  if (kChunks == 0) {
+    Integers16 clamped = reinterpret_cast<Integers16>(difference);
+    clamped = clamped < kLargestGuideDifference ? clamped : kLargestGuideDifference;
+    return _mm512_mask_i32gather_ps(_mm512_setzero_ps(), kAllLanes, reinterpret_cast<__m512i>(clamped), table, 4);
+  }
+  const __m512i chunk = reinterpret_cast<__m512i>(reinterpret_cast<Integers16>(difference) >> 5);
+  __m512 weights = _mm512_maskz_permutex2var_ps(_mm512_cmpeq_epi32_mask(chunk, _mm512_setzero_si512()), leading[0],
+                                                difference, leading[1]);
+  for (int c = 1; c < kChunks; ++c) {
+    const __mmask16 pick = _mm512_cmpeq_epi32_mask(chunk, _mm512_set1_epi32(c));
+    weights = _mm512_mask_mov_ps(weights, pick, _mm512_permutex2var_ps(leading[2 * c], difference, leading[2 * c + 1]));
+  }
+  return weights;
+}
+
+// store16 of finish() for sixteen lanes. A truncating conversion gives 0x80000000 (INT32_MIN) for NaN and
+// values outside the 32-bit range, as arithmetic::truncate does; roundf is the truncation moved one away
+// from zero when the exact remainder is at least one half.
+TESSIK_LEVEL("arch=x86-64-v4")
+inline void finishLanes(__m512 num, __m512 den, Rounding rounding, int16_t* out) {
+  const __m512 value = _mm512_div_ps(num, den);
+  __m512i result;
+  if (rounding == Rounding::kRoundf) {
+    result = _mm512_maskz_cvttps_epi32(kAllLanes, value);
+    const __m512 remainder = _mm512_sub_ps(
+        value, reinterpret_cast<__m512>(__builtin_convertvector(reinterpret_cast<Integers16>(result), Floats16)));
+    const __mmask16 inRange = _mm512_cmp_ps_mask(value, _mm512_set1_ps(-2147483648.0f), _CMP_GT_OQ) &
+                              _mm512_cmp_ps_mask(value, _mm512_set1_ps(2147483648.0f), _CMP_LT_OQ);
+    const __mmask16 up = inRange & _mm512_cmp_ps_mask(remainder, _mm512_set1_ps(0.5f), _CMP_GE_OQ);
+    const __mmask16 down = inRange & _mm512_cmp_ps_mask(remainder, _mm512_set1_ps(-0.5f), _CMP_LE_OQ);
+    result = _mm512_mask_add_epi32(result, up, result, _mm512_set1_epi32(1));
+    result = _mm512_mask_sub_epi32(result, down, result, _mm512_set1_epi32(1));
+  } else {
+    result = _mm512_maskz_cvttps_epi32(kAllLanes, _mm512_add_ps(value, _mm512_set1_ps(0.5f)));
+  }
+  result = _mm512_maskz_mov_epi32(_mm512_cmp_ps_mask(den, _mm512_setzero_ps(), _CMP_NEQ_UQ), result);
+  *reinterpret_cast<Values16*>(out) = __builtin_convertvector(reinterpret_cast<Integers16>(result), Values16);
+}
+
+// Sixteen 16-bit values widened to 32 bits.
+TESSIK_LEVEL("arch=x86-64-v4")
+inline __m512i widen(const int16_t* values) {
+  return _mm512_maskz_cvtepi16_epi32(kAllLanes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values)));
+}
+
+// kGroups groups of sixteen outputs, the first starting at `first`, share each pass over the kernel; each
+// lane adds its terms in kernel order with the operations of accumulateInside.
+template <int kChunks, int kGroups>
+TESSIK_LEVEL("arch=x86-64-v4")
+inline void accumulateGroups(const int16_t* src, const int16_t* guide, std::ptrdiff_t first, int16_t* out,
+                             const Kernel& kernel, const __m512* leading, const float* table, Rounding rounding) {
+  const std::ptrdiff_t* offsets = kernel.offset.data();
+  const float* weights = kernel.weight.data();
+  const std::size_t taps = kernel.size();
+  __m512i guideCentre[kGroups];
+  __m512 num[kGroups], den[kGroups];
+  for (int g = 0; g < kGroups; ++g) {
+    guideCentre[g] = widen(guide + first + g * kLanes);
+    num[g] = _mm512_setzero_ps();
+    den[g] = _mm512_setzero_ps();
+  }
+  for (std::size_t t = 0; t < taps; ++t) {
+    const std::ptrdiff_t at = first + offsets[t];
+    const __m512 ws = _mm512_set1_ps(weights[t]);
+    for (int g = 0; g < kGroups; ++g) {
+      const __m512 value = _mm512_maskz_cvtepi32_ps(kAllLanes, widen(src + at + g * kLanes));
+      const __m512i difference =
+          _mm512_maskz_abs_epi32(kAllLanes, _mm512_sub_epi32(guideCentre[g], widen(guide + at + g * kLanes)));
+      const __m512 wr = rangeWeights<kChunks>(difference, leading, table);
+      num[g] = _mm512_add_ps(num[g], _mm512_mul_ps(_mm512_mul_ps(value, ws), wr));
+      den[g] = _mm512_add_ps(den[g], _mm512_mul_ps(wr, ws));
+    }
+  }
+  for (int g = 0; g < kGroups; ++g) finishLanes(num[g], den[g], rounding, out + g * kLanes);
+}
+
+// A run of at least kLanes outputs; the last pass ends at the run's end.
+template <int kChunks>
+TESSIK_LEVEL("arch=x86-64-v4")
+void accumulateRunPasses(const int16_t* src, const int16_t* guide, std::ptrdiff_t centre, int count, int16_t* out,
+                         const Kernel& kernel, const RangeTable& range, Rounding rounding) {
+  __m512 leading[2 * kLeadingChunks];
+  for (int c = 0; c < 2 * kChunks; ++c) leading[c] = _mm512_load_ps(range.leading + 16 * c);
+  if (count < 2 * kLanes) {
+    for (int done = 0; done < count; done += kLanes) {
+      const int start = done + kLanes <= count ? done : count - kLanes;
+      accumulateGroups<kChunks, 1>(src, guide, centre + start, out + start, kernel, leading, range.data(), rounding);
+    }
+    return;
+  }
+  for (int done = 0; done < count; done += 2 * kLanes) {
+    const int start = done + 2 * kLanes <= count ? done : count - 2 * kLanes;
+    accumulateGroups<kChunks, 2>(src, guide, centre + start, out + start, kernel, leading, range.data(), rounding);
+  }
+}
+
+TESSIK_LEVEL("arch=x86-64-v4")
+void accumulateRunLanes(const int16_t* src, const int16_t* guide, std::ptrdiff_t centre, int count, int16_t* out,
+                        const Kernel& kernel, const RangeTable& range, Rounding rounding) {
+  switch (range.chunks) {
+    case 1:
+      return accumulateRunPasses<1>(src, guide, centre, count, out, kernel, range, rounding);
+    case 2:
+      return accumulateRunPasses<2>(src, guide, centre, count, out, kernel, range, rounding);
+    case 3:
+      return accumulateRunPasses<3>(src, guide, centre, count, out, kernel, range, rounding);
+    case 4:
+      return accumulateRunPasses<4>(src, guide, centre, count, out, kernel, range, rounding);
+    case 5:
+      return accumulateRunPasses<5>(src, guide, centre, count, out, kernel, range, rounding);
+    case 6:
+      return accumulateRunPasses<6>(src, guide, centre, count, out, kernel, range, rounding);
+    case 7:
+      return accumulateRunPasses<7>(src, guide, centre, count, out, kernel, range, rounding);
+    case 8:
+      return accumulateRunPasses<8>(src, guide, centre, count, out, kernel, range, rounding);
+    default:
+      return accumulateRunPasses<0>(src, guide, centre, count, out, kernel, range, rounding);
+  }
+}
+
+#endif
+
+// A run of `count` consecutive output values whose windows all lie inside the array, the first centred
+// at `centre`.
+void accumulateRunInside(const int16_t* src, const int16_t* guide, std::ptrdiff_t centre, int count, int16_t* out,
+                         const Kernel& kernel, const RangeTable& range, Rounding rounding) {
+  if (count < kLanes) {
+    for (int done = 0; done < count; ++done) {
+      out[done] = accumulateInside(src, guide, centre + done, kernel, range.data(), rounding);
+    }
+    return;
+  }
+  accumulateRunLanes(src, guide, centre, count, out, kernel, range, rounding);
 }
 
 inline int clampIndex(int value, int last) {
@@ -268,11 +433,11 @@ void filterSliceInterior(const int16_t* src, const int16_t* guide, int16_t* dst,
       kernel.add(dx, dy, 0, cutOff(wx * wy, kCutOff), kSliceSize, kSliceVoxels);
     }
   }
-  const std::vector<float> range = buildRangeTable(sigmaRange, kCutOff);
+  const RangeTable range = buildRangeTable(sigmaRange, kCutOff);
   const int count = kSliceSize - 2 * radiusX;
   for (int y = radiusY; y <= kSliceSize - 1 - radiusY; ++y) {
     const std::ptrdiff_t centre = static_cast<std::ptrdiff_t>(y) * kSliceSize + radiusX;
-    accumulateRunInside(src, guide, centre, count, dst + centre, kernel, range.data(), Rounding::kRoundf);
+    accumulateRunInside(src, guide, centre, count, dst + centre, kernel, range, Rounding::kRoundf);
   }
 }
 
@@ -330,16 +495,17 @@ void bilateralImageThreaded(const int16_t* src, const int16_t* guide, int16_t* d
         kernel.add(dx, dy, 0, cutOff(wy * factor[dx + radius], kThreadedCutOff), width, 0);
       }
     }
-    const std::vector<float> range = buildRangeTable(sigmaRange, kThreadedCutOff);
+    const RangeTable range = buildRangeTable(sigmaRange, kThreadedCutOff);
     const int band = height / 4;
     auto rowsOfPart = [band, height](int part, int& firstRow, int& lastRow) {
       firstRow = part * band;
       lastRow = part == 3 ? height - 1 : firstRow + band - 1;
     };
 
-    // Edge replication through a copy padded by the kernel's reach: every pixel then takes the
-    // unclamped lane path and reads exactly the values clamping would give. Reaches that would make the
-    // copy much larger than the image keep the per-pixel clamping below.
+    // Edge replication through copies padded by the kernel's reach: every pixel then takes the unclamped
+    // lane path and reads exactly the values clamping would give. Each worker copies a strip of its rows at
+    // a time (with the rows its windows reach) into its own small buffers, which stay in the cache. Reaches
+    // that would make the padded image much larger than the image keep the per-pixel clamping below.
     int reachX = 0, reachY = 0;
     for (std::size_t t = 0; t < kernel.size(); ++t) {
       reachX = std::max(reachX, std::abs(kernel.dx[t]));
@@ -348,26 +514,37 @@ void bilateralImageThreaded(const int16_t* src, const int16_t* guide, int16_t* d
     const std::ptrdiff_t paddedWidth = static_cast<std::ptrdiff_t>(width) + 2 * reachX;
     const std::ptrdiff_t paddedHeight = static_cast<std::ptrdiff_t>(height) + 2 * reachY;
     if (paddedWidth * paddedHeight <= 4 * static_cast<std::ptrdiff_t>(width) * height + 65536) {
-      std::vector<int16_t> paddedSrc(static_cast<std::size_t>(paddedWidth * paddedHeight));
-      std::vector<int16_t> paddedGuide(paddedSrc.size());
-      for (std::ptrdiff_t py = 0; py < paddedHeight; ++py) {
-        const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(clampIndex(static_cast<int>(py) - reachY, height - 1));
-        for (std::ptrdiff_t px = 0; px < paddedWidth; ++px) {
-          const std::ptrdiff_t from = row * width + clampIndex(static_cast<int>(px) - reachX, width - 1);
-          paddedSrc[py * paddedWidth + px] = src[from];
-          paddedGuide[py * paddedWidth + px] = guide[from];
-        }
-      }
+      // At least twice the reach, so the rows copied twice stay a small share.
+      const int stripRows = std::min(std::max(16, 2 * reachY), height);
+      const std::size_t stripSize = static_cast<std::size_t>((stripRows + 2 * reachY) * paddedWidth);
+      std::vector<int16_t> strips(2 * 4 * stripSize);
       Kernel padded;
       for (std::size_t t = 0; t < kernel.size(); ++t) {
         padded.add(kernel.dx[t], kernel.dy[t], 0, kernel.weight[t], paddedWidth, 0);
       }
+      // Padded rows of image rows first - reachY .. first + rows - 1 + reachY, clamped.
+      auto copyPadded = [&](int16_t* strip, const int16_t* image, int first, int rows) {
+        for (int r = 0; r < rows + 2 * reachY; ++r) {
+          const int16_t* from = image + static_cast<std::ptrdiff_t>(clampIndex(first + r - reachY, height - 1)) * width;
+          int16_t* to = strip + r * paddedWidth;
+          std::fill(to, to + reachX, from[0]);
+          std::copy(from, from + width, to + reachX);
+          std::fill(to + reachX + width, to + paddedWidth, from[width - 1]);
+        }
+      };
       kestrave::fanOut(4, [&](int part) {
         int firstRow = 0, lastRow = -1;
         rowsOfPart(part, firstRow, lastRow);
-        for (int y = firstRow; y <= lastRow; ++y) {
-          accumulateRunInside(paddedSrc.data(), paddedGuide.data(), (y + reachY) * paddedWidth + reachX, width,
-                              dst + static_cast<std::ptrdiff_t>(y) * width, padded, range.data(), Rounding::kHalfUp);
+        int16_t* stripSrc = strips.data() + 2 * part * stripSize;
+        int16_t* stripGuide = stripSrc + stripSize;
+        for (int y0 = firstRow; y0 <= lastRow; y0 += stripRows) {
+          const int rows = std::min(stripRows, lastRow - y0 + 1);
+          copyPadded(stripSrc, src, y0, rows);
+          copyPadded(stripGuide, guide, y0, rows);
+          for (int y = y0; y < y0 + rows; ++y) {
+            accumulateRunInside(stripSrc, stripGuide, (y - y0 + reachY) * paddedWidth + reachX, width,
+                                dst + static_cast<std::ptrdiff_t>(y) * width, padded, range, Rounding::kHalfUp);
+          }
         }
       });
       return;
@@ -385,8 +562,8 @@ void bilateralImageThreaded(const int16_t* src, const int16_t* guide, int16_t* d
         const std::ptrdiff_t rowStart = static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; ++x) {
           if (x == firstInside && endInside > firstInside) {
-            accumulateRunInside(src, guide, rowStart + x, endInside - firstInside, dst + rowStart + x, kernel,
-                                range.data(), Rounding::kHalfUp);
+            accumulateRunInside(src, guide, rowStart + x, endInside - firstInside, dst + rowStart + x, kernel, range,
+                                Rounding::kHalfUp);
             x = endInside - 1;
             continue;
           }
@@ -439,11 +616,11 @@ void bilateralVolumeRectangle(const int16_t* srcVolume, const int16_t* guideVolu
     // radiusZ 0 gives sigma 0: the single z weight is 1 (see gaussianWeight).
     const float sigmaZSquared = std::pow(0.6f * static_cast<float>(radiusZ), 2.0f);
     const Kernel kernel = buildVolumeKernel(radiusXY, radiusZ, sigmaSpatialSquared, sigmaZSquared);
-    const std::vector<float> range = buildRangeTable(sigmaRange, kCutOff);
+    const RangeTable range = buildRangeTable(sigmaRange, kCutOff);
     for (int y = firstY; y <= lastY; ++y) {
       const std::ptrdiff_t inSlice = static_cast<std::ptrdiff_t>(y) * kSliceSize + firstX;
       accumulateRunInside(srcVolume, guideVolume, z * kSliceVoxels + inSlice, lastX - firstX + 1, dstSlice + inSlice,
-                          kernel, range.data(), Rounding::kRoundf);
+                          kernel, range, Rounding::kRoundf);
     }
   } catch (const std::bad_alloc&) {
   }
@@ -456,7 +633,7 @@ void bilateralVolumeSlice(const int16_t* srcVolume, const int16_t* guideVolume, 
   if (nz <= 0 || z < 0 || z >= nz) return;
   try {
     const Kernel kernel = buildVolumeKernel(radiusXY, radiusZ, std::pow(sigmaSpatial, 2.0f), std::pow(sigmaZ, 2.0f));
-    const std::vector<float> range = buildRangeTable(sigmaRange, kCutOff);
+    const RangeTable range = buildRangeTable(sigmaRange, kCutOff);
     const int reachXY = radiusXY < 0 ? 0 : radiusXY;
     const int reachZ = radiusZ < 0 ? 0 : radiusZ;
     const bool slicesInside = z - reachZ >= 0 && z + reachZ <= nz - 1;
@@ -469,7 +646,7 @@ void bilateralVolumeSlice(const int16_t* srcVolume, const int16_t* guideVolume, 
         for (int x = 0; x < kSliceSize; ++x) {
           if (x == firstInside && endInside > firstInside) {
             accumulateRunInside(srcVolume, guideVolume, z * kSliceVoxels + rowStart + x, endInside - firstInside,
-                                dstSlice + rowStart + x, kernel, range.data(), Rounding::kRoundf);
+                                dstSlice + rowStart + x, kernel, range, Rounding::kRoundf);
             x = endInside - 1;
             continue;
           }

@@ -1,7 +1,9 @@
 #include "fft_tables.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
+#include <utility>
 
 namespace tessik {
 namespace {
@@ -15,7 +17,8 @@ const TwiddleTables* fillTwiddleSlot(int length) {
   releaseTwiddleSlot();
   if (length <= 0) return nullptr;
   try {
-    auto* tables = new TwiddleTables;
+    // Owned here until complete, so a table that cannot be allocated frees the others.
+    auto tables = std::make_unique<TwiddleTables>();
     tables->length = length;
     const int entries = length / 2 + 1;
     tables->sine.resize(entries);
@@ -35,11 +38,14 @@ const TwiddleTables* fillTwiddleSlot(int length) {
         tables->stageCosine.push_back(tables->cosine[i * groups]);
       }
     }
+    tables->reversed.resize(length);
+    for (int t = 0; t < length; ++t) tables->reversed[t] = t;
     forEachBitReversalPair(length, [&](int i, int j) {
       tables->swapPairs.push_back(i);
       tables->swapPairs.push_back(j);
+      std::swap(tables->reversed[i], tables->reversed[j]);
     });
-    slot = tables;
+    slot = tables.release();
   } catch (const std::bad_alloc&) {
     // With no tables the transforms that need them do nothing.
   }

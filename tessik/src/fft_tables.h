@@ -16,6 +16,8 @@ struct TwiddleTables {
   std::vector<float> stageSine, stageCosine;
   // Bit-reversal permutation as the pairs (i, j) it exchanges, in order.
   std::vector<int> swapPairs;
+  // The same permutation as indices: element t of a finished transform is element reversed[t] before it.
+  std::vector<int> reversed;
 };
 
 // Calls exchange(i, j) for every pair (i, j) the bit-reversal permutation of `length` elements exchanges, in

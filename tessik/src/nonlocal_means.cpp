@@ -8,6 +8,16 @@
 
 #include "kernel_arithmetic.h"
 #include "vector_clones.h"
+#include "vector_exp.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(TESSIK_BASELINE_ONLY)
+#include <immintrin.h>
+// Versions of one function per x86-64 level, the loader picking the widest the processor has.
+#define TESSIK_LEVEL(level) __attribute__((target(level)))
+#define TESSIK_HAS_LEVELS 1
+#else
+#define TESSIK_LEVEL(level)
+#endif
 
 namespace tessik {
 namespace {
@@ -50,6 +60,44 @@ inline float patchWeight(float distance, float inverseH) {
   return std::exp(-inverseH * distance);
 }
 
+// Replaces `count` patch distances by their weights.
+TESSIK_LEVEL("default")
+void weighDistances(float* values, int count, float inverseH) {
+  for (int i = 0; i < count; ++i) values[i] = patchWeight(values[i], inverseH);
+}
+
+#ifdef TESSIK_HAS_LEVELS
+
+// Sixteen weights at a time through the vector form of the library's exp.
+TESSIK_LEVEL("arch=x86-64-v4")
+void weighDistances(float* values, int count, float inverseH) {
+  vector_exp::Constants constants;
+  vector_exp::load(constants);
+  const __m512 factor = _mm512_set1_ps(-inverseH);
+  for (int i = 0; i < count; i += 16) {
+    // The last pass covers the remaining lanes only.
+    const __mmask16 present =
+        count - i >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << (count - i)) - 1u);
+    const __m512 distance = _mm512_maskz_loadu_ps(present, values + i);
+    const __m512 x = _mm512_mul_ps(factor, distance);
+    const __mmask16 fast = vector_exp::mainPath(x);
+    __m512 weight = vector_exp::exponent(x, constants);
+    weight =
+        _mm512_mask_mov_ps(weight, _mm512_cmp_ps_mask(distance, _mm512_setzero_ps(), _CMP_EQ_OQ), _mm512_set1_ps(1.0f));
+    _mm512_mask_storeu_ps(values + i, present, weight);
+    const __mmask16 slow = present & static_cast<__mmask16>(~fast);
+    if (slow != 0) {
+      float lanes[16];
+      _mm512_storeu_ps(lanes, distance);
+      for (int lane = 0; lane < 16; ++lane) {
+        if ((slow >> lane) & 1) values[i + lane] = patchWeight(lanes[lane], inverseH);
+      }
+    }
+  }
+}
+
+#endif
+
 // Patch terms of one shift: patchSlices planes of width x height, a patch centre at plane position
 // (column + patchRadius, row + patchRadius).
 struct PatchTerms {
@@ -70,9 +118,7 @@ void computeWeightsRow(const PatchTerms& shape, int row, int count, float invers
   auto termsAt = [&](int slice, int dy, int dx) {
     return shape.terms + slice * planeSize + static_cast<std::ptrdiff_t>(row + radius + dy) * shape.width + radius + dx;
   };
-  auto storeWeights = [&](int first, const Lanes& distance) {
-    for (int lane = 0; lane < kLanes; ++lane) weights[first + lane] = patchWeight(distance[lane], inverseH);
-  };
+  auto storeWeights = [&](int first, const Lanes& distance) { *reinterpret_cast<Lanes*>(weights + first) = distance; };
   constexpr int kBlocks = 4;
   int column = 0;
   for (; column + kBlocks * kLanes <= count; column += kBlocks * kLanes) {
@@ -107,8 +153,9 @@ void computeWeightsRow(const PatchTerms& shape, int row, int count, float invers
         for (int dx = -radius; dx <= radius; ++dx) distance = distance + termsAt(slice, dy, dx)[column];
       }
     }
-    weights[column] = patchWeight(distance, inverseH);
+    weights[column] = distance;
   }
+  weighDistances(weights, count, inverseH);
 }
 
 // One candidate joins the running sums of `count` neighbouring output pixels.

@@ -123,6 +123,23 @@ TEST_F(BilateralSliceTest, FixedRadiusMatchesReference) {
   }
 }
 
+TEST_F(BilateralSliceTest, RangeWeightsMatchAtTheEndOfTheirNonZeroPart) {
+  // sigma_r 119 keeps weights up to a guide difference of 255, 119.3 up to 256, 8 and 40 far fewer; a
+  // noisy guide gives differences on both sides of each end.
+  const std::vector<int16_t> noisyGuide = tessik_test::makeSlice(3, 200);
+  for (const float sigmaRange : {8.0f, 40.0f, 119.0f, 119.3f}) {
+    std::vector<int16_t> out(kSlicePixels, kUntouched);
+    bilate2dcts(src.data(), noisyGuide.data(), out.data(), sigmaRange, 1, 1.0f);
+    const ReferenceBilateral reference{src.data(),    noisyGuide.data(), kSide, kSide,      1,     1,     1,    0,
+                                       squared(1.0f), squared(1.0f),     1.0f,  sigmaRange, 0.01f, false, false};
+    for (int y = 1; y < kSide - 1; ++y) {
+      for (int x = 1; x < kSide - 1; ++x) {
+        ASSERT_EQ(out[y * kSide + x], reference.pixel(x, y, 0)) << "sigma " << sigmaRange << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(BilateralSliceTest, KernelsOverTheTableSizeAreRefused) {
   // sigma 6 gives radius 9 (361 weights); radius 8 gives 289; a negative radius reaches outside.
   bilate2dct(src.data(), guide.data(), dst.data(), 50.0f, 6.0f, 6.0f);

@@ -257,7 +257,7 @@ TEST_F(FftTest, OneDimensionalTransformIsBitIdenticalToThePlainButterflies) {
 }
 
 TEST_F(FftTest, TwoDimensionalTransformIsBitIdenticalToRowsThenColumns) {
-  for (const int n : {1, 2, 8, 32, 512}) {
+  for (const int n : {1, 2, 8, 16, 32, 64, 512}) {
     std::vector<int16_t> img(static_cast<size_t>(n) * n);
     std::mt19937 random(n);
     for (int16_t& v : img) v = static_cast<int16_t>(static_cast<int>(random() % 4001) - 2000);

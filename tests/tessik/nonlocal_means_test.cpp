@@ -50,7 +50,9 @@ TEST(NonLocalMeansSliceTest, MatchesReferenceAndLeavesTheBorder) {
     int search, patch;
     float h, k;
   };
-  for (const Case& c : {Case{1, 1, 2.0f, 50.0f}, Case{2, 0, 0.7f, 30.0f}, Case{1, 9, 5.0f, 80.0f}}) {
+  // A small h takes weights down to the subnormal range and past it to 0.
+  for (const Case& c :
+       {Case{1, 1, 2.0f, 50.0f}, Case{2, 0, 0.7f, 30.0f}, Case{1, 9, 5.0f, 80.0f}, Case{1, 2, 0.06f, 30.0f}}) {
     std::vector<int16_t> dst(kSlicePixels, kUntouched);
     nlm2dct(src.data(), dst.data(), c.search, c.patch, c.h, c.k);
     // The widest case is checked on a sample of rows to keep the reference quick.
