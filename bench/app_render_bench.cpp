@@ -15,8 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "workstation/main_window.h"
+#include "gui_benchmark_main.h"
 #include "phantom/render_scene.h"
+#include "workstation/main_window.h"
 
 namespace {
 
@@ -70,9 +71,14 @@ struct Scene {
   std::unique_ptr<kestrave::workstation::MainWindow> window;
 };
 
+// Made by the first benchmark that needs it and kept across them; destroyed before the application.
 Scene& scene() {
-  static Scene shared;
-  return shared;
+  static std::unique_ptr<Scene> shared;
+  if (!shared) {
+    shared = std::make_unique<Scene>();
+    kestrave::bench::releaseBeforeApplicationEnds([] { shared.reset(); });
+  }
+  return *shared;
 }
 
 void rampArguments(benchmark::internal::Benchmark* benchmark) {
