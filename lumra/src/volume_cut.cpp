@@ -113,6 +113,48 @@ inline float trilinf(const float* map, int32_t width, int32_t height, float x, f
                       fz);
 }
 
+// A row of the depth cut in three parts: samples clearly in front of the cut (air), samples clearly behind the
+// fading slabs (kept), and the stretch between, where the exact formula decides. t(x) = tAtZero + perX x is the
+// depth past the cut's front in double precision; it is monotone in x, so each part is one interval.
+struct RowStretches {
+  int frontBegin = 0, frontEnd = 0;  // t(x) <= inFront
+  int exactBegin = 0, exactEnd = 0;  // neither
+};
+
+// The first x in [0, count) for which goesOver(x) holds, given that it holds from some x onwards; `guess` is a
+// first estimate (any value).
+template <typename Predicate>
+int firstFrom(double guess, int count, const Predicate& goesOver) {
+  int x = guess <= 0.0 ? 0 : guess >= count ? count : static_cast<int>(guess);
+  while (x > 0 && goesOver(x - 1)) --x;
+  while (x < count && !goesOver(x)) ++x;
+  return x;
+}
+
+RowStretches rowStretches(double tAtZero, double perX, int nx, double inFront, double behind) {
+  const auto t = [&](int x) { return tAtZero + perX * x; };
+  RowStretches stretches;
+  if (perX > 0.0) {  // in front, between, behind
+    const int firstPastFront = firstFrom((inFront - tAtZero) / perX, nx, [&](int x) { return t(x) > inFront; });
+    const int firstBehind = firstFrom((behind - tAtZero) / perX, nx, [&](int x) { return t(x) >= behind; });
+    stretches.frontEnd = firstPastFront;
+    stretches.exactBegin = firstPastFront;
+    stretches.exactEnd = std::max(firstPastFront, firstBehind);
+  } else if (perX < 0.0) {  // behind, between, in front
+    const int firstBeforeBehind = firstFrom((behind - tAtZero) / perX, nx, [&](int x) { return t(x) < behind; });
+    const int firstInFront = firstFrom((inFront - tAtZero) / perX, nx, [&](int x) { return t(x) <= inFront; });
+    stretches.frontBegin = firstInFront;
+    stretches.frontEnd = nx;
+    stretches.exactBegin = firstBeforeBehind;
+    stretches.exactEnd = std::max(firstBeforeBehind, firstInFront);
+  } else if (tAtZero <= inFront) {
+    stretches.frontEnd = nx;
+  } else if (tAtZero < behind) {
+    stretches.exactEnd = nx;
+  }
+  return stretches;
+}
+
 // Rounded half up, truncated toward zero, stored as a 16-bit value.
 inline int16_t roundedSample(float value) {
   const float shifted = value + 0.5f;
@@ -165,37 +207,32 @@ void cutAtDepth(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, f
   const double perX = c3 * s1 - s3 * s2 * c1, perY = c2 * c1, perZ = -(s3 * s1 + c3 * s2 * c1);
   const double slack = 0.01 + 1e-5 * (double(nx) + ny + nz + std::fabs(double(front)));
   const int band = ny / kCutWorkers;
+  const double inFront = -1.0 - slack, behind = 6.0 + slack;
   kestrave::fanOut(kCutWorkers, [&](int worker) {
     const int yBegin = worker * band;
     const int yEnd = worker == kCutWorkers - 1 ? ny : yBegin + band;
-    constexpr int kRun = 32;
     for (int z = 0; z < nz; ++z)
       for (int y = yBegin; y < yEnd; ++y) {
-        const SampleToView::Row line = view.row(y, z);
         int16_t* row = volume + static_cast<size_t>(nx) * (y + static_cast<size_t>(ny) * z);
-        // t = i - (n - 3) at x = 0 and per sample along the row.
+        // t = i - (n - 3) at x = 0 and per sample along the row. Samples clearly in front of the cut become air,
+        // those clearly behind the slabs stay; the float formula decides only for the stretch in between.
         const double tAtZero = -double(halfX) * perX + (double(y) - halfY) * perY + (double(z) - halfZ) * perZ -
                                double(front);
-        for (int x0 = 0; x0 < nx; x0 += kRun) {
-          const int x1 = std::min(nx, x0 + kRun);
-          const double tFirst = tAtZero + perX * x0, tLast = tAtZero + perX * (x1 - 1);
-          if (tFirst <= -1.0 - slack && tLast <= -1.0 - slack) {  // the whole run in front of the cut
-            std::fill(row + x0, row + x1, kAir);
-            continue;
-          }
-          if (tFirst >= 6.0 + slack && tLast >= 6.0 + slack) continue;  // the whole run behind the slabs
-          for (int x = x0; x < x1; ++x) {
-            float u, v, i;
-            view.at(line, x, u, v, i);
-            const float t = i - front;
-            if (t <= -1.0f) {  // floor(t) < 0: in front of the cut
-              row[x] = kAir;
-            } else if (t < 6.0f) {  // floor(t) 0 .. 5: the fading slabs
-              const float mc = u + halfX;
-              const float mr = v + static_cast<float>(kMapRowCentre);
-              if (cellInside(mc, nx - 1) && cellInside(mr, kMapRows - 1))
-                row[x] = roundedSample(trilinf(map, nx, kMapRows, mc, mr, t));
-            }
+        const RowStretches stretches = rowStretches(tAtZero, perX, nx, inFront, behind);
+        std::fill(row + stretches.frontBegin, row + stretches.frontEnd, kAir);
+        if (stretches.exactBegin >= stretches.exactEnd) continue;
+        const SampleToView::Row line = view.row(y, z);
+        for (int x = stretches.exactBegin; x < stretches.exactEnd; ++x) {
+          float u, v, i;
+          view.at(line, x, u, v, i);
+          const float t = i - front;
+          if (t <= -1.0f) {  // floor(t) < 0: in front of the cut
+            row[x] = kAir;
+          } else if (t < 6.0f) {  // floor(t) 0 .. 5: the fading slabs
+            const float mc = u + halfX;
+            const float mr = v + static_cast<float>(kMapRowCentre);
+            if (cellInside(mc, nx - 1) && cellInside(mr, kMapRows - 1))
+              row[x] = roundedSample(trilinf(map, nx, kMapRows, mc, mr, t));
           }
         }
       }
