@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -11,6 +12,10 @@
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(LUMRA_BASELINE_ONLY)
 #include <immintrin.h>
 #define LUMRA_CUT_LANES 1
+#endif
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include "kestrave/worker_fan_out.h"
@@ -238,27 +243,28 @@ struct RowStretches {
 };
 
 // The first x in [0, count) for which goesOver(x) holds, given that it holds from some x onwards; `guess` is a
-// first estimate (any value).
+// first estimate (any value, even not a number).
 template <typename Predicate>
 int firstFrom(double guess, int count, const Predicate& goesOver) {
-  int x = guess <= 0.0 ? 0 : guess >= count ? count : static_cast<int>(guess);
+  int x = !(guess > 0.0) ? 0 : guess >= count ? count : static_cast<int>(guess);
   while (x > 0 && goesOver(x - 1)) --x;
   while (x < count && !goesOver(x)) ++x;
   return x;
 }
 
-RowStretches rowStretches(double tAtZero, double perX, int nx, double inFront, double behind) {
+// perXInverse (1 / perX) only places the first guesses.
+RowStretches rowStretches(double tAtZero, double perX, double perXInverse, int nx, double inFront, double behind) {
   const auto t = [&](int x) { return tAtZero + perX * x; };
   RowStretches stretches;
   if (perX > 0.0) {  // in front, between, behind
-    const int firstPastFront = firstFrom((inFront - tAtZero) / perX, nx, [&](int x) { return t(x) > inFront; });
-    const int firstBehind = firstFrom((behind - tAtZero) / perX, nx, [&](int x) { return t(x) >= behind; });
+    const int firstPastFront = firstFrom((inFront - tAtZero) * perXInverse, nx, [&](int x) { return t(x) > inFront; });
+    const int firstBehind = firstFrom((behind - tAtZero) * perXInverse, nx, [&](int x) { return t(x) >= behind; });
     stretches.frontEnd = firstPastFront;
     stretches.exactBegin = firstPastFront;
     stretches.exactEnd = std::max(firstPastFront, firstBehind);
   } else if (perX < 0.0) {  // behind, between, in front
-    const int firstBeforeBehind = firstFrom((behind - tAtZero) / perX, nx, [&](int x) { return t(x) < behind; });
-    const int firstInFront = firstFrom((inFront - tAtZero) / perX, nx, [&](int x) { return t(x) <= inFront; });
+    const int firstBeforeBehind = firstFrom((behind - tAtZero) * perXInverse, nx, [&](int x) { return t(x) < behind; });
+    const int firstInFront = firstFrom((inFront - tAtZero) * perXInverse, nx, [&](int x) { return t(x) <= inFront; });
     stretches.frontBegin = firstInFront;
     stretches.frontEnd = nx;
     stretches.exactBegin = firstBeforeBehind;
@@ -269,6 +275,31 @@ RowStretches rowStretches(double tAtZero, double perX, int nx, double inFront, d
     stretches.exactEnd = nx;
   }
   return stretches;
+}
+
+// Sets samples to air. Most of the volume in front of a cut is written this way and not read again during the
+// cut: whole cache lines go straight to memory without being read first (the caller fences before the volume
+// is read elsewhere).
+inline void fillWithAir(int16_t* begin, int16_t* end) {
+#if defined(__SSE2__)
+  constexpr uintptr_t kLine = 64;
+  int16_t* lineBegin = reinterpret_cast<int16_t*>((reinterpret_cast<uintptr_t>(begin) + kLine - 1) & ~(kLine - 1));
+  int16_t* lineEnd = reinterpret_cast<int16_t*>(reinterpret_cast<uintptr_t>(end) & ~(kLine - 1));
+  if (lineBegin < lineEnd && (reinterpret_cast<uintptr_t>(begin) & 1) == 0) {
+    std::fill(begin, lineBegin, kAir);
+    const __m128i air = _mm_set1_epi16(kAir);
+    for (int16_t* line = lineBegin; line < lineEnd; line += kLine / sizeof(int16_t)) {
+      __m128i* lanes = reinterpret_cast<__m128i*>(line);
+      _mm_stream_si128(lanes, air);
+      _mm_stream_si128(lanes + 1, air);
+      _mm_stream_si128(lanes + 2, air);
+      _mm_stream_si128(lanes + 3, air);
+    }
+    std::fill(lineEnd, end, kAir);
+    return;
+  }
+#endif
+  std::fill(begin, end, kAir);
 }
 
 // Rounded half up, truncated toward zero, stored as a 16-bit value.
@@ -375,7 +406,7 @@ void cutAtDepth(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, f
   // Eight samples at a time where the processor has 256-bit lanes with gathers, and the 32-bit gather indices
   // cover the volume and the map.
 #if defined(LUMRA_CUT_LANES)
-  const bool lanes = static_cast<double>(nx) * ny * nz < 2147483647.0 &&
+  const bool lanes = nx >= 8 && static_cast<double>(nx) * ny * nz < 2147483647.0 &&
                      static_cast<double>(nx) * kMapRows * kMapSlabs < 2147483647.0 && __builtin_cpu_supports("avx2");
 #else
   const bool lanes = false;
@@ -400,6 +431,7 @@ void cutAtDepth(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, f
   const double slack = 0.01 + 1e-5 * (double(nx) + ny + nz + std::fabs(double(front)));
   const int band = ny / kCutWorkers;
   const double inFront = -1.0 - slack, behind = 6.0 + slack;
+  const double perXInverse = perX != 0.0 ? 1.0 / perX : 0.0;
   kestrave::fanOut(kCutWorkers, [&](int worker) {
     const int yBegin = worker * band;
     const int yEnd = worker == kCutWorkers - 1 ? ny : yBegin + band;
@@ -410,17 +442,24 @@ void cutAtDepth(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, f
         // those clearly behind the slabs stay; the float formula decides only for the stretch in between.
         const double tAtZero = -double(halfX) * perX + (double(y) - halfY) * perY + (double(z) - halfZ) * perZ -
                                double(front);
-        const RowStretches stretches = rowStretches(tAtZero, perX, nx, inFront, behind);
-        std::fill(row + stretches.frontBegin, row + stretches.frontEnd, kAir);
+        const RowStretches stretches = rowStretches(tAtZero, perX, perXInverse, nx, inFront, behind);
+        fillWithAir(row + stretches.frontBegin, row + stretches.frontEnd);
         if (stretches.exactBegin >= stretches.exactEnd) continue;
         const SampleToView::Row line = view.row(y, z);
-        int x = stretches.exactBegin;
 #if defined(LUMRA_CUT_LANES)
-        if (lanes)
-          for (; x + 8 <= stretches.exactEnd; x += 8) exactSamples8(row, view, line, map, nx, front, x);
+        // Groups of eight, the last one moved back so as to end with the row or the stretch: a sample outside
+        // the stretch gets the verdict it already has, and one done twice the same value.
+        if (lanes) {
+          for (int x = stretches.exactBegin; x < stretches.exactEnd; x += 8)
+            exactSamples8(row, view, line, map, nx, front, std::min(x, std::max(stretches.exactEnd, 8) - 8));
+          continue;
+        }
 #endif
-        for (; x < stretches.exactEnd; ++x) exactSample(row, view, line, map, nx, front, x);
+        for (int x = stretches.exactBegin; x < stretches.exactEnd; ++x) exactSample(row, view, line, map, nx, front, x);
       }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed stores are seen before the worker is joined
+#endif
   });
 }
 
