@@ -31,7 +31,8 @@ constexpr int kMapRowCentre = 384;
 constexpr int kMapSlabs = 7;  // depths n - 3 .. n + 3
 constexpr int kCutWorkers = 4;
 
-// The resampled slabs around the cut depth; exists only during a cut3dexec call.
+// The resampled slabs around the cut depth, every cell written by the map's workers; exists only during a
+// cut3dexec call.
 LargeBuffer<float> cutDepthMap;
 
 // Frees the depth map when the call ends, however it ends.
@@ -89,12 +90,16 @@ inline bool cellInside(float p, int32_t limit) {
   return p > -1.0f && p < static_cast<float>(limit);
 }
 
-// One cell of a slab row: the volume resampled at column c of the view plane, blended towards air.
+// One cell of a slab row: the volume resampled at column c of the view plane, blended towards air; 0 where the
+// plane lies outside the volume.
 inline void depthMapCell(float* out, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz,
                          const ViewRotation& rotation, float v, float d, int q, float weight, int c) {
   const float halfX = nx * 0.5f, halfY = ny * 0.5f, halfZ = nz * 0.5f;
   const Point3 p = rotation.map(static_cast<float>(c) - halfX, v, d, halfX, halfY, halfZ);
-  if (!(cellInside(p.x, nx - 1) && cellInside(p.y, ny - 1) && cellInside(p.z, nz - 1))) return;
+  if (!(cellInside(p.x, nx - 1) && cellInside(p.y, ny - 1) && cellInside(p.z, nz - 1))) {
+    out[c] = 0.0f;
+    return;
+  }
   if (q <= 2) {
     out[c] = -1000.0f;
     return;
@@ -148,7 +153,7 @@ __attribute__((target("avx2"))) inline __m256 insideLanes(__m256 p, float limit)
 
 // depthMapCell for columns c .. c + 7: rotation.map and trilin16 with each lane doing the scalar operations in
 // the same order; the corners come in pairs from 32-bit gathers of the lanes inside the volume only (the sample
-// after each corner lies inside too, since ix <= nx - 2), and lanes outside keep what the map held.
+// after each corner lies inside too, since ix <= nx - 2), and lanes outside are 0.
 __attribute__((target("avx2"))) void depthMapCells8(float* out, const int16_t* volume, int32_t nx, int32_t ny,
                                                     int32_t nz, const ViewRotation& r, float v, float d, int q,
                                                     float weight, int c) {
@@ -170,8 +175,10 @@ __attribute__((target("avx2"))) void depthMapCells8(float* out, const int16_t* v
   const __m256 inside = _mm256_and_ps(
       _mm256_and_ps(insideLanes(x, static_cast<float>(nx - 1)), insideLanes(y, static_cast<float>(ny - 1))),
       insideLanes(z, static_cast<float>(nz - 1)));
-  const int insideBits = _mm256_movemask_ps(inside);
-  if (insideBits == 0) return;
+  if (_mm256_movemask_ps(inside) == 0) {
+    _mm256_storeu_ps(out + c, _mm256_setzero_ps());
+    return;
+  }
   __m256 value;
   if (q <= 2) {
     value = _mm256_set1_ps(-1000.0f);
@@ -194,8 +201,7 @@ __attribute__((target("avx2"))) void depthMapCells8(float* out, const int16_t* v
                                       fz);
     value = _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(weight), s), _mm256_set1_ps((1.0f - weight) * 1000.0f));
   }
-  const __m256 held = _mm256_loadu_ps(out + c);
-  _mm256_storeu_ps(out + c, _mm256_blendv_ps(held, value, inside));
+  _mm256_storeu_ps(out + c, _mm256_and_ps(value, inside));
 }
 #endif
 
@@ -401,7 +407,6 @@ void cutAtDepth(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, f
   const DepthMapRelease release;
   cutDepthMap = allocateLarge<float>(mapCount);
   if (!cutDepthMap) return;
-  std::fill_n(cutDepthMap.get(), mapCount, 0.0f);
   const ViewRotation rotation(a1, a2, a3);
   // Eight samples at a time where the processor has 256-bit lanes with gathers, and the 32-bit gather indices
   // cover the volume and the map.
