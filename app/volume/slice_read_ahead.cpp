@@ -1,5 +1,6 @@
 #include "volume/slice_read_ahead.h"
 
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -67,8 +68,16 @@ std::unique_ptr<frame::SliceBuffer> SliceReadAhead::take(int index) {
       changed_.notify_all();
       return nullptr;
     }
-    // Nothing read yet: wait only when the entry is still to come.
+    // Nothing read yet: wait only when the entry is still to come, and never for a buffer the caller keeps.
     if (requestsDone_ >= requests_.size() || requests_[requestsDone_].index > index) return nullptr;
+    if (spare_.empty()) {
+      try {
+        spare_.push_back(std::make_unique<frame::SliceBuffer>());
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+      changed_.notify_all();
+    }
     changed_.wait(lock);
   }
 }

@@ -36,7 +36,8 @@ class SliceReadAhead {
   // are taken in ascending order.
   std::unique_ptr<frame::SliceBuffer> take(int index);
 
-  // A buffer back into circulation (any slice buffer will do).
+  // A buffer back into circulation (any slice buffer will do). A caller that keeps the buffers it took still
+  // gets every slice: a new buffer is made when the reading would wait for one.
   void giveBack(std::unique_ptr<frame::SliceBuffer> buffer);
 
  private:
