@@ -428,8 +428,8 @@ void cutAtDepth(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, f
   const float halfX = nx * 0.5f, halfY = ny * 0.5f, halfZ = nz * 0.5f;
   const SampleToView view(rotation, nx, ny, nz);
   // In exact arithmetic the depth is affine along a row: i = xc (c3 s1 - s3 s2 c1) + yc c2 c1 - zc (s3 s1 + c3 s2 c1)
-  // with xc = x - nx/2 and so on. The float path differs from it by roundings far below the slack, so a run
-  // whose exact t lies clearly on one side of a limit gets the same verdict from the float path everywhere.
+  // with xc = x - nx/2 and so on. The float path differs from it by roundings far below the slack, so a sample
+  // whose exact t lies clearly on one side of a limit gets the same verdict from the float path.
   const double c1 = rotation.c1, s1 = rotation.s1, c2 = rotation.c2, s2 = rotation.s2, c3 = rotation.c3,
                s3 = rotation.s3;
   const double perX = c3 * s1 - s3 * s2 * c1, perY = c2 * c1, perZ = -(s3 * s1 + c3 * s2 * c1);
