@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "gui_benchmark_main.h"
-#include "phantom/render_scene.h"
 #include "workstation/main_window.h"
+#include "phantom/render_scene.h"
+#include "gui_benchmark_main.h"
 
 namespace {
 
