@@ -30,6 +30,7 @@
 #include "vtk_scene.h"
 #endif
 #include "phantom/render_scene.h"
+#include "gui_benchmark_main.h"
 
 namespace {
 
@@ -83,9 +84,14 @@ struct Scene {
   std::unique_ptr<kestrave::workstation::MainWindow> window;
 };
 
+// Made by the first benchmark that needs it and kept across them; destroyed before the application.
 Scene& scene() {
-  static Scene shared;
-  return shared;
+  static std::unique_ptr<Scene> shared;
+  if (!shared) {
+    shared = std::make_unique<Scene>();
+    kestrave::bench::releaseBeforeApplicationEnds([] { shared.reset(); });
+  }
+  return *shared;
 }
 
 // Times the benchmark's loop; on leaving, the counters give its mean milliseconds per iteration and, with VTK,

@@ -1,11 +1,13 @@
 // The volume side of the program without its windows: "Volmake" of 200 slices (1.0 mm apart,
 // 0.5 mm pixels) without the save dialog, LoadVolumeFile of a full volume file from a warm
-// cache, and the "Vol save" writer; each beside a plain baseline measured in the same run.
+// cache, and the "Vol save" writer; each beside a plain baseline measured in the same run, and the first two
+// also paired with their baseline in every iteration so that the ratio is printed as a counter.
 // The resident memory added by the two volumes of "VR" is reported as a counter.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -77,35 +79,69 @@ std::unique_ptr<frame::ProgramState> sliceCatalogue() {
   return state;
 }
 
-// Create, fill with air, resample 398 planes, section preview: "Volmake" up to its dialog.
-void Volmake200Slices(benchmark::State& run) {
-  auto state = sliceCatalogue();
+// Create, fill with air, resample 398 planes, section preview: "Volmake" up to its dialog. The planes made.
+int volmakeOnce(frame::ProgramState& state) {
   Silent dialogs;
-  int planes = 0;
-  for (auto _ : run) {
-    auto volume = volume::VolumeBuffer::create();
-    volume::AssemblyResult result = volume::assembleVolume(*state, *volume, tessik(), dialogs, {});
-    volume::sectionPreview(*volume, state->sliceBuffer);
-    planes = result.planes;
-    benchmark::DoNotOptimize(state->sliceBuffer.data());
-  }
-  run.counters["planes"] = planes;
+  auto volume = volume::VolumeBuffer::create();
+  volume::AssemblyResult result = volume::assembleVolume(state, *volume, tessik(), dialogs, {});
+  volume::sectionPreview(*volume, state.sliceBuffer);
+  benchmark::DoNotOptimize(state.sliceBuffer.data());
+  return result.planes;
 }
 
 // The floor under it: the same fill and slice reads, no interpolation, no preview.
+void readsOnlyOnce(frame::ProgramState& state) {
+  auto volume = volume::VolumeBuffer::create();
+  tessik().var2clr(volume->data(), -1000, static_cast<int32_t>(volume::kVolumeSamples));
+  for (int k = 0; k < 398; ++k) {
+    frame::LoadCatalogueSlice(state, k / 2);
+    frame::LoadCatalogueSlice(state, k / 2 + 1);
+    tessik().var2trn(volume->data() + volume::VolumeBuffer::index(0, 0, 57 + k), state.sliceBuffer.data(),
+                     frame::kSliceSamples);
+  }
+  benchmark::DoNotOptimize(volume->data());
+}
+
+void Volmake200Slices(benchmark::State& run) {
+  auto state = sliceCatalogue();
+  int planes = 0;
+  for (auto _ : run) planes = volmakeOnce(*state);
+  run.counters["planes"] = planes;
+}
+
 void Volmake200SlicesReadsOnly(benchmark::State& run) {
   auto state = sliceCatalogue();
+  for (auto _ : run) readsOnlyOnce(*state);
+}
+
+// Ours and its baseline one after the other in every iteration, so that both see the same load on a shared
+// machine. The iteration's time is ours; the counters give the mean of each (ms) and time_ratio = ours /
+// baseline.
+template <typename Ours, typename Baseline>
+void timePair(benchmark::State& run, const Ours& ours, const Baseline& baseline) {
+  using Clock = std::chrono::steady_clock;
+  double oursSeconds = 0.0, baselineSeconds = 0.0;
   for (auto _ : run) {
-    auto volume = volume::VolumeBuffer::create();
-    tessik().var2clr(volume->data(), -1000, static_cast<int32_t>(volume::kVolumeSamples));
-    for (int k = 0; k < 398; ++k) {
-      frame::LoadCatalogueSlice(*state, k / 2);
-      frame::LoadCatalogueSlice(*state, k / 2 + 1);
-      tessik().var2trn(volume->data() + volume::VolumeBuffer::index(0, 0, 57 + k), state->sliceBuffer.data(),
-                       frame::kSliceSamples);
-    }
-    benchmark::DoNotOptimize(volume->data());
+    const Clock::time_point start = Clock::now();
+    ours();
+    const Clock::time_point between = Clock::now();
+    baseline();
+    const Clock::time_point end = Clock::now();
+    const double oursTime = std::chrono::duration<double>(between - start).count();
+    run.SetIterationTime(oursTime);
+    oursSeconds += oursTime;
+    baselineSeconds += std::chrono::duration<double>(end - between).count();
   }
+  const double n = static_cast<double>(run.iterations());
+  run.counters["ours_ms"] = 1e3 * oursSeconds / n;
+  run.counters["baseline_ms"] = 1e3 * baselineSeconds / n;
+  run.counters["time_ratio"] = baselineSeconds > 0.0 ? oursSeconds / baselineSeconds : 0.0;
+}
+
+// "Volmake" against the reads alone: time_ratio is the figure to hold at 2 or below.
+void VolmakeVersusReadsOnly(benchmark::State& run) {
+  auto state = sliceCatalogue();
+  timePair(run, [&state] { volmakeOnce(*state); }, [&state] { readsOnlyOnce(*state); });
 }
 
 std::string fullVolumeFile() {
@@ -143,6 +179,30 @@ void PlainReadWarm(benchmark::State& run) {
     benchmark::DoNotOptimize(buffer.data());
   }
   run.SetBytesProcessed(static_cast<int64_t>(run.iterations()) * static_cast<int64_t>(volume::kVolumeBytes));
+}
+
+// LoadVolumeFile against one plain read of the same file, both warm; speed_ratio = plain time / ours is the
+// figure to hold at 0.9 or above.
+void LoadVolumeFileVersusPlainRead(benchmark::State& run) {
+  const std::string path = fullVolumeFile();
+  Silent dialogs;
+  volume::VolumeState volumes;
+  volume::CreateVolumes(volumes, dialogs);
+  volume::LoadVolumeFile(path, volumes, tessik(), dialogs);
+  std::vector<char> buffer(volume::kVolumeBytes, 1);
+  bool loaded = true;
+  timePair(
+      run, [&] { loaded = volume::LoadVolumeFile(path, volumes, tessik(), dialogs) && loaded; },
+      [&] {
+        int descriptor = ::open(path.c_str(), O_RDONLY);
+        std::string failure;
+        volume::readExactly(descriptor, buffer.data(), buffer.size(), &failure);
+        ::close(descriptor);
+        benchmark::DoNotOptimize(buffer.data());
+      });
+  if (!loaded) run.SkipWithError("not loaded");
+  const double ratio = run.counters["time_ratio"];
+  run.counters["speed_ratio"] = ratio > 0.0 ? 1.0 / ratio : 0.0;
 }
 
 void VolSaveWriter(benchmark::State& run) {
@@ -205,8 +265,20 @@ BENCHMARK(Volmake200SlicesReadsOnly)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
+BENCHMARK(VolmakeVersusReadsOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime();
 BENCHMARK(LoadVolumeFileWarm)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(PlainReadWarm)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(LoadVolumeFileVersusPlainRead)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime();
 BENCHMARK(VolSaveWriter)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(PlainWrite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(ResidentMemoryOfBothVolumes)

@@ -1,6 +1,7 @@
 // Volume cuts on the 512^3 phantom: the depth cut (turned view) and restoring the saved volume.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,33 @@ void depthCut(benchmark::State& state) {
     cut3dexec(volume.data(), 512, 512, 512, 0.5236f, 0.3491f, 0.0f, 20);
     benchmark::ClobberMemory();
   }
+}
+
+// The restore and the cut that follows it, timed apart in every iteration so that both see the same load on a
+// shared machine: the iteration's time is the cut's; the counters give the mean of each and ratio = cut /
+// restore (a copy of the volume).
+void depthCutVersusRestore(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::vector<int16_t>& saved = kestrave::phantom::sharedVolume512();
+  std::vector<int16_t> volume = saved;
+  double cutSeconds = 0.0, restoreSeconds = 0.0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    cut3drestore(volume.data(), saved.data(), 512, 512, 512);
+    benchmark::ClobberMemory();
+    const Clock::time_point restored = Clock::now();
+    cut3dexec(volume.data(), 512, 512, 512, 0.5236f, 0.3491f, 0.0f, 20);
+    benchmark::ClobberMemory();
+    const Clock::time_point cut = Clock::now();
+    const double cutTime = std::chrono::duration<double>(cut - restored).count();
+    state.SetIterationTime(cutTime);
+    cutSeconds += cutTime;
+    restoreSeconds += std::chrono::duration<double>(restored - start).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cut_ms"] = 1e3 * cutSeconds / n;
+  state.counters["restore_ms"] = 1e3 * restoreSeconds / n;
+  state.counters["ratio"] = restoreSeconds > 0.0 ? cutSeconds / restoreSeconds : 0.0;
 }
 
 void restore(benchmark::State& state) {
@@ -40,6 +68,12 @@ void rectangleCut(benchmark::State& state) {
 }
 
 BENCHMARK(depthCut)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(depthCutVersusRestore)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(restore)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(rectangleCut)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 

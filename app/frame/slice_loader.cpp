@@ -66,6 +66,21 @@ long scratchSlotOffset(int slot) {
   return static_cast<long>(slot) * kScratchSlotBytes;
 }
 
+bool isStoredSlice(const CatalogueEntry& entry) {
+  return namesScratchSlot(entry) || (entry.encodedFrame < 0 && entry.matrixSize == 512);
+}
+
+bool readStoredSlice(const CatalogueEntry& entry, const std::string& scratchFilePath, int16_t* destination) {
+  if (namesScratchSlot(entry)) {
+    // A slot number outside the addressable range (negative, or an offset beyond 31 bits) cannot be read.
+    const int slot = scratchSlotOf(entry);
+    return slot >= 0 && slot < kScratchSlotCount &&
+           readSamples(scratchFilePath, scratchSlotOffset(slot), destination, kSliceSamples);
+  }
+  return isStoredSlice(entry) &&
+         readSamples(entry.filePath, entry.pixelDataOffset, destination, kSliceSamples, entry.bigEndianPixels);
+}
+
 SliceLoadResult LoadCatalogueSlice(ProgramState& state, int index) {
   return LoadCatalogueSliceInto(state, index, state.sliceBuffer, state.pixelOffset);
 }
@@ -76,12 +91,9 @@ SliceLoadResult LoadCatalogueSliceInto(ProgramState& state, int index, SliceBuff
   const CatalogueEntry& entry = state.imageCatalogue.entries[static_cast<size_t>(index)];
 
   if (namesScratchSlot(entry)) {
-    // A slot number outside the addressable range (negative, or an offset beyond 31 bits)
-    // cannot be read. Reading into a spare buffer first keeps the slice on a short read.
-    int slot = scratchSlotOf(entry);
+    // Reading into a spare buffer first keeps the slice on a short read.
     auto incoming = std::make_unique<SliceBuffer>();
-    if (slot < 0 || slot >= kScratchSlotCount ||
-        !readSamples(state.scratchFilePath(), scratchSlotOffset(slot), incoming->data(), kSliceSamples)) {
+    if (!readStoredSlice(entry, state.scratchFilePath(), incoming->data())) {
       return {SliceLoadResult::Outcome::Unreadable, state.scratchFilePath(), std::string()};
     }
     destination = *incoming;

@@ -38,6 +38,13 @@ int scratchSlotOf(const CatalogueEntry& entry);
 // Byte offset of a scratch slot in the scratch file.
 long scratchSlotOffset(int slot);
 
+// Whether readStoredSlice reads the entry: a scratch slot, or a 512 matrix stored as it is in its file.
+bool isStoredSlice(const CatalogueEntry& entry);
+
+// The pixels of such an entry, read straight into `destination` (in an unknown state when false: the file or
+// slot could not be read in full). Touches no program state, so it may run on another thread.
+bool readStoredSlice(const CatalogueEntry& entry, const std::string& scratchFilePath, int16_t* destination);
+
 // Loads entry `index` into the slice buffer and sets the pixel offset to its intercept.
 // A file or slot that cannot be read in full leaves the state as it was.
 SliceLoadResult LoadCatalogueSlice(ProgramState& state, int index);

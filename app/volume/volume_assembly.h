@@ -52,12 +52,16 @@ AssemblyGeometry assemblyGeometry(const frame::ProgramState& state);
 
 // Fills the working volume with air and resamples the catalogue into it (steps 1 to 5 of
 // "Volmake"). "z-length is too long." with the extent when more planes are wanted than the
-// cube holds. The slice buffers and the pixel offset are used as work space.
+// cube holds. The slice buffers and the pixel offset are used as work space. Each plane is
+// written once: while the assembly yields, a plane not yet made holds what the volume held.
 AssemblyResult assembleVolume(frame::ProgramState& state, VolumeBuffer& working, frame::TessikLibrary& tessik,
                               frame::OperatorDialogs& dialogs, const AssemblyProgress& progress);
 
 // One interpolated plane: (1 - f) * (a + offset) + f * (b + offset) in single precision,
-// to the nearest integer with ties to even, kept within the 16-bit range; written to `a`.
+// to the nearest integer with ties to even, kept within the 16-bit range; written to `out`
+// (which may be `a`), kSliceSamples samples.
+void interpolatePlane(const int16_t* a, const int16_t* b, int16_t offset, float f, int16_t* out);
+// The same, written to `a`.
 void interpolatePlane(frame::SliceBuffer& a, const frame::SliceBuffer& b, int16_t offset, float f);
 
 // The vertical section through row 256 with the first plane at the bottom:

@@ -271,29 +271,46 @@ void straightforwardAssembly(frame::ProgramState& state, VolumeBuffer& volume) {
 }
 
 TEST_F(AssemblyTest, KeepingReadSlicesGivesTheStraightforwardVolume) {
-  // 0.3 mm planes between slices 1.1 mm apart: runs of three and four planes per pair; one
-  // entry of a matrix that is not read keeps whatever the slice buffer held.
-  catalogue(40, 1.1f, 0.3f, 5);
-  state_->imageCatalogue.entries[17].matrixSize = 640;
-  std::unique_ptr<VolumeBuffer> kept = VolumeBuffer::create();
-  std::unique_ptr<VolumeBuffer> oracle = VolumeBuffer::create();
-  ASSERT_TRUE(kept && oracle);
-  AssemblyResult result = assemble(*kept);
-  ASSERT_EQ(result.outcome, AssemblyResult::Outcome::Assembled);
-  EXPECT_GT(result.planes, 140);
-  const frame::SliceBuffer keptSlice = state_->sliceBuffer;
-  const frame::SliceBuffer keptWork = state_->workSliceBuffer;
-  const int16_t keptOffset = state_->pixelOffset;
-  straightforwardAssembly(*state_, *oracle);
-  for (int z = 0; z < 512; ++z) {
-    ASSERT_EQ(std::memcmp(kept->data() + VolumeBuffer::index(0, 0, z), oracle->data() + VolumeBuffer::index(0, 0, z),
-                          size_t{frame::kSliceSamples} * 2),
-              0)
-        << "plane " << z;
+  struct Case {
+    int slices;
+    float spacing;
+    float pixelSpacing;
+    int distinct;
+    int unreadMatrix;  // an entry of a matrix that is not read: it keeps whatever the slice buffer held
+  };
+  const Case cases[] = {
+      {40, 1.1f, 0.3f, 5, 17},  // runs of three and four planes per pair of slices
+      {60, 0.5f, 1.2f, 7, 30},  // planes further apart than the slices: entries passed over
+      {30, 1.0f, 0.5f, 4, 0},   // the first entry is not read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.slices << " slices, " << c.spacing << " / " << c.pixelSpacing);
+    catalogue(c.slices, c.spacing, c.pixelSpacing, c.distinct);
+    state_->imageCatalogue.entries[static_cast<size_t>(c.unreadMatrix)].matrixSize = 640;
+    state_->sliceBuffer.fill(-7);  // what an entry not read before any other finds
+    state_->pixelOffset = 3;
+    std::unique_ptr<VolumeBuffer> kept = VolumeBuffer::create();
+    std::unique_ptr<VolumeBuffer> oracle = VolumeBuffer::create();
+    ASSERT_TRUE(kept && oracle);
+    AssemblyResult result = assemble(*kept);
+    ASSERT_EQ(result.outcome, AssemblyResult::Outcome::Assembled);
+    EXPECT_GT(result.planes, 20);
+    const frame::SliceBuffer keptSlice = state_->sliceBuffer;
+    const frame::SliceBuffer keptWork = state_->workSliceBuffer;
+    const int16_t keptOffset = state_->pixelOffset;
+    state_->sliceBuffer.fill(-7);
+    state_->pixelOffset = 3;
+    straightforwardAssembly(*state_, *oracle);
+    for (int z = 0; z < 512; ++z) {
+      ASSERT_EQ(std::memcmp(kept->data() + VolumeBuffer::index(0, 0, z), oracle->data() + VolumeBuffer::index(0, 0, z),
+                            size_t{frame::kSliceSamples} * 2),
+                0)
+          << "plane " << z;
+    }
+    EXPECT_EQ(keptSlice, state_->sliceBuffer);
+    EXPECT_EQ(keptWork, state_->workSliceBuffer);
+    EXPECT_EQ(keptOffset, state_->pixelOffset);
   }
-  EXPECT_EQ(keptSlice, state_->sliceBuffer);
-  EXPECT_EQ(keptWork, state_->workSliceBuffer);
-  EXPECT_EQ(keptOffset, state_->pixelOffset);
 }
 
 TEST(SectionPreview, FirstPlaneAtTheBottomColumnsKept) {
@@ -340,6 +357,36 @@ TEST(InterpolatePlane, SinglePrecisionTiesToEvenAndTheSixteenBitRange) {
   d[0] = 200;
   interpolatePlane(c, d, 0, 0.3f);
   EXPECT_EQ(c[0], 130);
+}
+
+// Every sample of a plane against the formula written out, over the whole 16-bit range of both slices, with
+// offsets and fractions that push sums past the range and land on halves.
+TEST(InterpolatePlane, EverySampleAsTheFormulaReads) {
+  std::vector<int16_t> a(frame::kSliceSamples), b(frame::kSliceSamples), out(frame::kSliceSamples);
+  uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int16_t>(seed >> 16);
+  };
+  for (size_t i = 0; i < a.size(); ++i) {
+    a[i] = next();
+    b[i] = i % 5 == 0 ? static_cast<int16_t>(a[i] + 1) : next();  // neighbours whose midpoint is a half
+  }
+  const struct {
+    int16_t offset;
+    float f;
+  } cases[] = {{0, 0.0f}, {-1024, 0.5f}, {1000, 0.3f}, {-32768, 0.75f}, {32767, 0.1f}, {7, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "offset " << c.offset << ", f " << c.f);
+    interpolatePlane(a.data(), b.data(), c.offset, c.f, out.data());
+    for (size_t i = 0; i < a.size(); ++i) {
+      const float value = (1.0f - c.f) * static_cast<float>(a[i] + c.offset) + c.f * static_cast<float>(b[i] + c.offset);
+      const float rounded = std::nearbyint(value);
+      const int16_t expected =
+          rounded >= 32767.0f ? int16_t{32767} : rounded <= -32768.0f ? int16_t{-32768} : static_cast<int16_t>(rounded);
+      ASSERT_EQ(out[i], expected) << "sample " << i << ": " << a[i] << ", " << b[i];
+    }
+  }
 }
 
 }  // namespace
