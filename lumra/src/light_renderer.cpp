@@ -1,5 +1,6 @@
 #include "light_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -146,8 +147,12 @@ void renderLit(const LitRenderArguments& a, Rule& rule, float depthStep, int sam
   frame.emptySpace = emptySpace.ifUsable();
   rule.light = light.get();
   rule.setUp(frame, a, depthStep, samples);
-  const int band = a.height / workers;
-  kestrave::fanOut(workers, [&](int worker) { castLitRows(frame, rule, worker * band, (worker + 1) * band); });
+  // The workers' bands (rows past them stay as they are), shared out in small chunks among one thread per core:
+  // rays are independent, so the picture is the same, and the chunks even out rows of unequal cost.
+  const int rows = a.height / workers * workers;
+  constexpr int kRowsPerChunk = 8;
+  kestrave::fanOutChunks(std::min(workers, kestrave::availableCores()), rows, kRowsPerChunk,
+                         [&](int rowBegin, int rowEnd) { castLitRows(frame, rule, rowBegin, rowEnd); });
 }
 
 }  // namespace

@@ -404,12 +404,15 @@ void buildLightVolume(const LightSweepArguments& a) {
   std::unique_ptr<int[]> columnScratch;
   std::unique_ptr<int[]> nearestScratch;
   const size_t nearestScratchSize = static_cast<size_t>(3) * a.side;
+  // The K bands are shared out among one thread per core: threads beyond the cores would only take turns on them,
+  // and every round waits for the slowest. Which thread sweeps a band does not change its cells.
+  const int threads = band > 0 ? std::min(a.workers, kestrave::availableCores()) : 0;
   if (band > 0) {
     // Zeroed: the column loops compute every column and keep only those whose source lies inside.
-    rowScratch.reset(new (std::nothrow) float[a.workers * rowScratchSize]());
-    sampleScratch.reset(new (std::nothrow) ptrdiff_t[a.workers * sampleScratchSize]);
-    columnScratch.reset(new (std::nothrow) int[a.workers * sampleScratchSize]);
-    nearestScratch.reset(new (std::nothrow) int[a.workers * nearestScratchSize]);
+    rowScratch.reset(new (std::nothrow) float[threads * rowScratchSize]());
+    sampleScratch.reset(new (std::nothrow) ptrdiff_t[threads * sampleScratchSize]);
+    columnScratch.reset(new (std::nothrow) int[threads * sampleScratchSize]);
+    nearestScratch.reset(new (std::nothrow) int[threads * nearestScratchSize]);
     if (!rowScratch || !sampleScratch || !columnScratch || !nearestScratch) return;
   }
 
@@ -421,14 +424,15 @@ void buildLightVolume(const LightSweepArguments& a) {
   // Each layer reads the whole previous layer, so the workers of one layer all finish before the next; the
   // workers live for the whole sweep and wait between layers.
   kestrave::fanOutRounds(
-      band > 0 ? a.workers : 0, kLightLayers,
-      [&](int worker, int layerIndex) {
-        const BandScratch scratch{rowScratch.get() + worker * rowScratchSize, scratchRows,
-                                  sampleScratch.get() + worker * sampleScratchSize,
-                                  columnScratch.get() + worker * sampleScratchSize,
-                                  nearestScratch.get() + worker * nearestScratchSize};
-        sweepBand(sweep, maps.previous.get(), maps.next.get(), lightVolume->layer(layerIndex), layerIndex,
-                  worker * band, (worker + 1) * band, scratch);
+      threads, kLightLayers,
+      [&](int thread, int layerIndex) {
+        const BandScratch scratch{rowScratch.get() + thread * rowScratchSize, scratchRows,
+                                  sampleScratch.get() + thread * sampleScratchSize,
+                                  columnScratch.get() + thread * sampleScratchSize,
+                                  nearestScratch.get() + thread * nearestScratchSize};
+        for (int worker = thread; worker < a.workers; worker += threads)
+          sweepBand(sweep, maps.previous.get(), maps.next.get(), lightVolume->layer(layerIndex), layerIndex,
+                    worker * band, (worker + 1) * band, scratch);
       },
       [&](int layerIndex) {
         // Rows no worker owns keep the full light they started with.

@@ -1,5 +1,7 @@
 #include "shadow_renderer.h"
 
+#include <algorithm>
+
 #include "empty_space.h"
 #include "kestrave/worker_fan_out.h"
 #include "ray_caster.h"
@@ -75,8 +77,11 @@ void renderShadowed(const VariantArguments& a, int32_t gridSize) {
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
   frame.emptySpace = emptySpace.ifUsable();
   const ShadowedRule rule(a, grid, gridSize);
-  const int band = a.height / kWorkers;
-  kestrave::fanOut(kWorkers, [&](int worker) { castShadowedRows(frame, rule, worker * band, (worker + 1) * band); });
+  // The workers' bands (rows past them stay as they are), shared out in chunks among one thread per core.
+  const int rows = a.height / kWorkers * kWorkers;
+  constexpr int kRowsPerChunk = 8;
+  kestrave::fanOutChunks(std::min(kWorkers, kestrave::availableCores()), rows, kRowsPerChunk,
+                         [&](int rowBegin, int rowEnd) { castShadowedRows(frame, rule, rowBegin, rowEnd); });
 }
 
 }  // namespace lumra

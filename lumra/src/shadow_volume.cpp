@@ -59,12 +59,11 @@ void buildShadowVolumeBanded(const ShadowBuildArguments& a) {
       geometryOf(a, static_cast<float>(a.nx - 1) / gridSteps, static_cast<float>(a.nz - 1) / gridSteps);
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
   g.emptySpace = &emptySpace;
-  const int side = g.side();
-  const int band = side / kWorkers;
-  kestrave::fanOut(kWorkers, [&](int worker) {
-    const int end = worker == kWorkers - 1 ? side : (worker + 1) * band;
-    sweepShadowRows(grid, g, worker * band, end);
-  });
+  // The workers' bands together cover every grid row, and each row is swept on its own: the rows are shared out
+  // in chunks among one thread per core, which gives the same cells.
+  constexpr int kRowsPerChunk = 4;
+  kestrave::fanOutChunks(std::min(kWorkers, kestrave::availableCores()), g.side(), kRowsPerChunk,
+                         [&](int rowBegin, int rowEnd) { sweepShadowRows(grid, g, rowBegin, rowEnd); });
 }
 
 ShadowVolume takeShadowVolume() {
