@@ -6,7 +6,9 @@
 
 #include "empty_space.h"
 #include "five_light_shading.h"
+#include "gradient_lanes.h"
 #include "kestrave/worker_fan_out.h"
+#include "lane_caster.h"
 #include "light_volume.h"
 #include "ray_caster.h"
 #include "surface_shading.h"
@@ -51,10 +53,17 @@ struct LitRuleBase {
   // Sample index + 1 lies at depth -ny/2 + (index + 1) * depthStep. Each accumulated step may round by half a
   // unit in the last place of the largest coordinate; the clip allows for all of them twice over.
   void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
+    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.halfY) + depthStep, depthStep, first, end, drift(f, ray));
+  }
+  // The same, also naming the steps [innerFirst, innerEnd) certainly inside the sample bounds.
+  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end, int& innerFirst, int& innerEnd) const {
+    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.halfY) + depthStep, depthStep, first, end,
+                        drift(f, ray), &innerFirst, &innerEnd);
+  }
+  double drift(const RenderFrame& f, const Ray& ray) const {
     const double reach = std::fabs(static_cast<double>(ray.u)) + std::fabs(static_cast<double>(ray.v)) +
                          std::fabs(depthStep) * (sampleTotal + 1) + f.halfX + f.halfY + f.halfZ;
-    const double drift = (sampleTotal + 8.0) * reach * std::ldexp(1.0, -23);
-    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.halfY) + depthStep, depthStep, first, end, drift);
+    return (sampleTotal + 8.0) * reach * std::ldexp(1.0, -23);
   }
   // Sample k = index + 1 lies k steps along the ray. The steps are accumulated one by one, also across
   // samples the caster passes over, so every position is the same however the ray is walked.
@@ -97,11 +106,35 @@ struct LitRuleBase {
 };
 
 struct HalfStepRule : LitRuleBase {
+  // Half a sample per step on every axis: the map's clear samples cover twice as many steps. The accumulated
+  // positions stray from the exact ones by far less than the sample the map keeps in reserve (see drift).
+  static constexpr int kStepsPerSample = 2;
+  float quietSpecular;  // material.quietSpecularLimit()
+  float loudSpecular;   // material.loudSpecularLimit()
+
   bool shade(const RenderFrame& f, const Point3& p, float& factor) const {
     const SurfaceLight lit = gradshade5(f.volume, f.nx, f.ny, p.x, p.y, p.z, f.rotation, lights);
     if (!lit.surface) return false;
     factor = material.factor(lit);
     return true;
+  }
+  // shade() for `count` positions at once, one vector lane each, with the operations of gradshade5 per lane.
+  void shadeLanes(const RenderFrame& f, const float* xs, const float* ys, const float* zs, int count, bool* surface,
+                  float* factor) const {
+    NormalLanes normal;
+    viewNormalLanes(f.volume, f.nx, f.ny, xs, ys, zs, count, f.rotation, normal);
+    lanes::Floats length, cosine, mean{}, specular;
+    normalLengths(normal, length);
+    for (int l = 0; l < kLightCount; ++l) {
+      lightCosines(normal, lights.light[l], length, cosine);
+      mean += 0.2f * cosine;
+    }
+    lightCosines(normal, lights.halfway, length, specular);
+    for (int lane = 0; lane < count; ++lane) {
+      surface[lane] = !(normal.q[lane] <= kNoSurfaceLimit);
+      if (surface[lane])
+        factor[lane] = material.factor(SurfaceLight{true, mean[lane], specular[lane]}, quietSpecular, loudSpecular);
+    }
   }
   float weight(float factor, float alpha, float T, const Ray& ray, int index) const {
     return factor * alpha * T * lightAt(ray, static_cast<float>(index) * 0.5f);
@@ -129,7 +162,7 @@ struct PerLightRule : LitRuleBase {
 // The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
 LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
 void castLitRows(const RenderFrame& f, const HalfStepRule& rule, int rowBegin, int rowEnd) {
-  castRows(f, rule, rowBegin, rowEnd);
+  castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
 LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
 void castLitRows(const RenderFrame& f, const PerLightRule& rule, int rowBegin, int rowEnd) {
@@ -159,6 +192,9 @@ void renderLit(const LitRenderArguments& a, Rule& rule, float depthStep, int sam
 
 void renderLitHalfSteps(const LitRenderArguments& a) {
   HalfStepRule rule;
+  rule.material = {a.material[0], a.material[1], a.material[2], a.ambient};
+  rule.quietSpecular = rule.material.quietSpecularLimit();
+  rule.loudSpecular = rule.material.loudSpecularLimit();
   renderLit(a, rule, 0.5f, 2 * a.ny, a.workers);
 }
 
