@@ -323,12 +323,14 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
         sampleZ[column] = z;
         lightElements[column] = inside ? static_cast<ptrdiff_t>(x + strideY * y + strideZ * z) : ptrdiff_t(-1);
       }
-      // Samples the empty-space map shows to lie below low absorb nothing and are not read; the others
-      // are listed in order of column (the list overwrites the elements already passed).
+      // Cells whose light has fallen to the dark limit, and samples the empty-space map shows to lie below low,
+      // absorb nothing and are not read; the others are listed in order of column (the list overwrites the
+      // elements already passed).
+      const float* cells = next + mapSize * l + static_cast<size_t>(side) * row;
       int count = 0;
       for (int column = 0; column < side; ++column) {
         const ptrdiff_t element = lightElements[column];
-        if (element < 0) continue;
+        if (element < 0 || !(cells[column] > kDarkLimit)) continue;
         const bool read = sweep.below.clearSteps(sampleX[column], sampleY[column], sampleZ[column]) < 0;
         __builtin_prefetch(g.volume + (read ? element : 0));
         lightElements[count] = element;
@@ -338,10 +340,8 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
       readCount[parity][l] = count;
     }
   };
-  if (rowBegin < rowEnd) findSamples(rowBegin, 0);
-  for (int row = rowBegin; row < rowEnd; ++row) {
-    const int parity = (row - rowBegin) & 1;
-    if (row + 1 < rowEnd) findSamples(row + 1, parity ^ 1);
+  // The light a row's cells take from the previous layer.
+  auto propagate = [&](int row) {
     for (int l = 0; l < 5; ++l) {
       const int* columnIndex = sweep.columnIndex[l].data();
       const SourcePosition source = sweep.rowSource[l][row];
@@ -371,6 +371,22 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
           cells[column] =
               lightcubic(map, side, columnIndex[column], columnFraction[column], source.index, source.fraction);
       }
+    }
+  };
+  // A row's light from the previous layer does not depend on the absorption in the rows before it: the next row
+  // takes its light, then finds (and fetches) the samples where light is left, while this row absorbs.
+  if (rowBegin < rowEnd) {
+    propagate(rowBegin);
+    findSamples(rowBegin, 0);
+  }
+  for (int row = rowBegin; row < rowEnd; ++row) {
+    const int parity = (row - rowBegin) & 1;
+    if (row + 1 < rowEnd) {
+      propagate(row + 1);
+      findSamples(row + 1, parity ^ 1);
+    }
+    for (int l = 0; l < 5; ++l) {
+      float* cells = next + mapSize * l + static_cast<size_t>(side) * row;
       // What the volume absorbs where light is left.
       const ptrdiff_t* lightElements = scratch.elements + rowSamples * parity + side * l;
       const int* lightColumns = scratch.columns + rowSamples * parity + side * l;
