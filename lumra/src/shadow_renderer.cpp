@@ -1,9 +1,12 @@
 #include "shadow_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "empty_space.h"
+#include "gradient_lanes.h"
 #include "kestrave/worker_fan_out.h"
+#include "lane_caster.h"
 #include "ray_caster.h"
 #include "shadow_grid.h"
 #include "shadow_volume.h"
@@ -19,7 +22,10 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
                       InterpolatedValue,
                       PhongShading {
   static constexpr int kEdge = 1;
+  // Samples lie one unit of depth apart at exact positions: renderShadowed tells the map the rays' advance.
+  static constexpr bool kAdvanceGiven = true;
   const float endThreshold = 0.001f;
+  float quietSpecular, loudSpecular;  // material.quietSpecularLimit(), material.loudSpecularLimit()
   const int16_t* grid;  // null: full light everywhere
   int32_t width, height, gridSize;
   float lightX, lightY;
@@ -36,7 +42,10 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
         height(a.height),
         gridSize(gridSize),
         lightX(a.view[2]),
-        lightY(a.view[3]) {}
+        lightY(a.view[3]) {
+    quietSpecular = material.quietSpecularLimit();
+    loudSpecular = material.loudSpecularLimit();
+  }
 
   Ray beginRay(const RenderFrame& f, int row, int column) const {
     Ray ray;
@@ -45,8 +54,21 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
     ray.column = column;
     return ray;
   }
-  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
-    clipSteps<kEdge>(f, ray.u, ray.v, first, end);
+  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end, int& innerFirst, int& innerEnd) const {
+    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.ny / 2), 1.0, first, end, 0.0, &innerFirst,
+                        &innerEnd);
+  }
+  // shade() for `count` positions at once, one vector lane each.
+  void shadeLanes(const RenderFrame& f, const float* xs, const float* ys, const float* zs, int count, bool* surface,
+                  float* factor) const {
+    SurfaceLights lit;
+    gradshadeLanes(f.volume, f.nx, f.ny, xs, ys, zs, count, f.rotation, diffuseLight, halfway, lit);
+    for (int lane = 0; lane < count; ++lane) {
+      surface[lane] = lit.surface[lane];
+      if (lit.surface[lane])
+        factor[lane] =
+            material.factor(SurfaceLight{true, lit.diffuse[lane], lit.specular[lane]}, quietSpecular, loudSpecular);
+    }
   }
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     return f.rotation.map(ray.u, ray.v, depthOf(f, step), f.halfX, f.halfY, f.halfZ);
@@ -62,7 +84,7 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
 // The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
 LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
 void castShadowedRows(const RenderFrame& f, const ShadowedRule& rule, int rowBegin, int rowEnd) {
-  castRows(f, rule, rowBegin, rowEnd);
+  castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
 
 }  // namespace
@@ -74,7 +96,14 @@ void renderShadowed(const VariantArguments& a, int32_t gridSize) {
   const int16_t* grid = shadow.cells && shadow.gridSize == gridSize ? shadow.cells.get() : nullptr;
   RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
                     a.a3);
-  const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
+  EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
+  // A unit of depth per step: a turned view advances less than a sample per step on every axis. A sample inside
+  // the volume lies at most its diagonal from the centre, which bounds the rounding of its position (twice over
+  // for a difference of two positions).
+  double dx, dy, dz;
+  depthAxis(frame.rotation, dx, dy, dz);
+  const double rounding = 2.0 * (1e-3 + 4e-6 * 4.0 * (double(a.nx) + a.ny + a.nz));
+  emptySpace.allowForAdvance(std::max({std::fabs(dx), std::fabs(dy), std::fabs(dz)}), rounding);
   frame.emptySpace = emptySpace.ifUsable();
   const ShadowedRule rule(a, grid, gridSize);
   // The workers' bands (rows past them stay as they are), shared out in chunks among one thread per core.
