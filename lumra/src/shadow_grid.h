@@ -42,12 +42,13 @@ inline int16_t attenuate(int E, float f) {
   return static_cast<int16_t>(static_cast<int>(scaled));
 }
 
-// Sweeps grid rows rowBegin .. rowEnd - 1 through all layers in order. Each cell reads only its own
-// column of the layer before (layer 0 reads itself, which must hold full light before the sweep).
-inline void sweepShadowRows(int16_t* grid, const ShadowGridGeometry& g, int rowBegin, int rowEnd) {
+// Sweeps grid row j through all layers in order into `layers`, whose cell (A, D) lies at A + layerStride * D.
+// Each cell reads only its own column of the layer before (layer 0 reads itself, which must hold full light
+// before the sweep).
+inline void sweepShadowRow(int16_t* layers, size_t layerStride, const ShadowGridGeometry& g, int j) {
   const int G = g.side();
   const int half = G / 2;
-  const size_t layer = g.layerCells();
+  const size_t layer = layerStride;
   const float halfX = static_cast<float>(g.nx) * 0.5f, halfY = static_cast<float>(g.ny) * 0.5f,
               halfZ = static_cast<float>(g.nz) * 0.5f;
   // A cell's sample is read when 0 <= floor(p) < n - 1 on every axis (truncation: -1 < p < n - 1).
@@ -58,15 +59,14 @@ inline void sweepShadowRows(int16_t* grid, const ShadowGridGeometry& g, int rowB
   // above rounding) are outside and let the light through unchanged (attenuate(E, 1) is E).
   const float reachX = halfX + 1.0f, reachY = halfY + 1.0f, reachZ = halfZ + 1.0f;
   const float reach2 = reachX * reachX + reachY * reachY + reachZ * reachZ + 64.0f;
-  for (int j = rowBegin; j < rowEnd; ++j)
-    for (int D = 0; D < kShadowLayers; ++D) {
+  for (int D = 0; D < kShadowLayers; ++D) {
       const int depth = 2 * D - g.ny / 2 - 5;
       const float sigma = halfY + static_cast<float>(depth);
       const float v = g.stepZ * static_cast<float>(j - half) - sigma * g.lightY;
       const float i = static_cast<float>(depth);
       const float rest2 = v * v + i * i;
-      const int16_t* before = grid + static_cast<size_t>(j) * G + layer * static_cast<size_t>(std::max(D - 1, 0));
-      int16_t* out = grid + static_cast<size_t>(j) * G + layer * static_cast<size_t>(D);
+      const int16_t* before = layers + layer * static_cast<size_t>(std::max(D - 1, 0));
+      int16_t* out = layers + layer * static_cast<size_t>(D);
       for (int A = 0; A < G; ++A) {
         const int E = before[A];
         if (E < 6) {
@@ -91,6 +91,11 @@ inline void sweepShadowRows(int16_t* grid, const ShadowGridGeometry& g, int rowB
     }
 }
 
+// Sweeps grid rows rowBegin .. rowEnd - 1 of the whole grid (layer 0 of each must hold full light).
+inline void sweepShadowRows(int16_t* grid, const ShadowGridGeometry& g, int rowBegin, int rowEnd) {
+  for (int j = rowBegin; j < rowEnd; ++j) sweepShadowRow(grid + static_cast<size_t>(j) * g.side(), g.layerCells(), g, j);
+}
+
 // Index and fraction of a grid coordinate, truncated; far-away or non-finite coordinates are held at a
 // distance that still lands beyond the grid on the same side.
 inline void gridCoordinate(float position, int& index, float& fraction) {
@@ -100,9 +105,11 @@ inline void gridCoordinate(float position, int& index, float& fraction) {
   fraction = position - static_cast<float>(index);
 }
 
-// Transmittance (0 .. 1) for picture pixel (column, row) of a W x H picture at depth index h.
-inline float shadowfetch(const int16_t* grid, int32_t width, int32_t height, int32_t gridSize, int column, int row,
-                         int h, float lightX, float lightY) {
+// Transmittance (0 .. 1) for picture pixel (column, row) of a W x H picture at depth index h, from the grid whose
+// cell (A, j, D) is cell(A, j, D).
+template <typename Cells>
+inline float shadowfetch(const Cells& cell, int32_t width, int32_t height, int32_t gridSize, int column, int row, int h,
+                         float lightX, float lightY) {
   const int G = 3 * gridSize;
   const float layerPosition = static_cast<float>(h) * 0.5f;
   const float m = layerPosition * static_cast<float>(gridSize) / 256.0f;
@@ -117,12 +124,19 @@ inline float shadowfetch(const int16_t* grid, int32_t width, int32_t height, int
   gridCoordinate(layerPosition, il, fl);
   const auto limit = [](int i, int n) { return static_cast<size_t>(std::min(std::max(i, 0), n - 1)); };
   const size_t c0 = limit(ic, G), c1 = limit(ic + 1, G);
-  const size_t r0 = limit(ir, G) * G, r1 = limit(ir + 1, G) * G;
-  const size_t layer = static_cast<size_t>(G) * static_cast<size_t>(G);
-  const size_t l0 = limit(il, kShadowLayers) * layer, l1 = limit(il + 1, kShadowLayers) * layer;
-  const auto at = [grid](size_t index) { return static_cast<float>(grid[index]) * 0.001f; };
-  return blendCorners(at(c0 + r0 + l0), at(c1 + r0 + l0), at(c0 + r1 + l0), at(c1 + r1 + l0), at(c0 + r0 + l1),
-                      at(c1 + r0 + l1), at(c0 + r1 + l1), at(c1 + r1 + l1), fc, fr, fl);
+  const size_t r0 = limit(ir, G), r1 = limit(ir + 1, G);
+  const size_t l0 = limit(il, kShadowLayers), l1 = limit(il + 1, kShadowLayers);
+  const auto at = [&cell](size_t c, size_t r, size_t l) { return static_cast<float>(cell(c, r, l)) * 0.001f; };
+  return blendCorners(at(c0, r0, l0), at(c1, r0, l0), at(c0, r1, l0), at(c1, r1, l0), at(c0, r0, l1), at(c1, r0, l1),
+                      at(c0, r1, l1), at(c1, r1, l1), fc, fr, fl);
+}
+
+// shadowfetch in a whole grid of G x G x 256 cells.
+inline float shadowfetch(const int16_t* grid, int32_t width, int32_t height, int32_t gridSize, int column, int row,
+                         int h, float lightX, float lightY) {
+  const size_t G = static_cast<size_t>(3) * static_cast<size_t>(gridSize);
+  return shadowfetch([grid, G](size_t c, size_t r, size_t l) { return grid[c + G * (r + G * l)]; }, width, height,
+                     gridSize, column, row, h, lightX, lightY);
 }
 
 }  // namespace lumra

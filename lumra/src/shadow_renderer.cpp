@@ -26,7 +26,7 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
   static constexpr bool kAdvanceGiven = true;
   const float endThreshold = 0.001f;
   float quietSpecular, loudSpecular;  // material.quietSpecularLimit(), material.loudSpecularLimit()
-  const int16_t* grid;  // null: full light everywhere
+  const ShadowVolume* grid;  // null: full light everywhere
   int32_t width, height, gridSize;
   float lightX, lightY;
 
@@ -35,7 +35,7 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
     int row, column;
   };
 
-  ShadowedRule(const VariantArguments& a, const int16_t* grid, int32_t gridSize)
+  ShadowedRule(const VariantArguments& a, const ShadowVolume* grid, int32_t gridSize)
       : PhongShading(a.view[2], a.view[3], a.view[0], a.view[1], a.material, a.ambient),
         grid(grid),
         width(a.width),
@@ -75,8 +75,9 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
   }
   // Step s is depth index s - floor(ny/2), so it is the grid's depth index h itself.
   float weight(float factor, float alpha, float T, const Ray& ray, int step) const {
-    const float light =
-        grid ? shadowfetch(grid, width, height, gridSize, ray.column, ray.row, step, lightX, lightY) : 1.0f;
+    const float light = grid ? shadowfetch([this](size_t c, size_t r, size_t l) { return grid->cell(c, r, l); }, width,
+                                           height, gridSize, ray.column, ray.row, step, lightX, lightY)
+                             : 1.0f;
     return light * factor * alpha * T;
   }
 };
@@ -93,7 +94,7 @@ void renderShadowed(const VariantArguments& a, int32_t gridSize) {
   constexpr int kWorkers = 8;
   // Taken over here, released when the call ends, whatever happens.
   const ShadowVolume shadow = takeShadowVolume();
-  const int16_t* grid = shadow.cells && shadow.gridSize == gridSize ? shadow.cells.get() : nullptr;
+  const ShadowVolume* grid = shadow.gridSize() != 0 && shadow.gridSize() == gridSize ? &shadow : nullptr;
   RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
                     a.a3);
   EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);

@@ -1,6 +1,7 @@
 #include "shadow_volume.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <utility>
 
@@ -17,53 +18,106 @@ ShadowVolume libraryShadowVolume;
 // Largest grid the builders try to allocate (G = 3M cells a side).
 constexpr int32_t kLargestGridSize = 4000;
 
-// Replaces the library's shadow volume with a new grid whose first `fullLayers` layers hold full light;
-// on failure (no memory, an unusable grid size) there is none afterwards and null is returned.
-int16_t* allocateShadowVolume(int32_t gridSize, int fullLayers) {
-  libraryShadowVolume = ShadowVolume();  // free the old one first: two would rarely fit
-  if (gridSize < 2 || gridSize > kLargestGridSize) return nullptr;
-  const size_t side = static_cast<size_t>(3) * static_cast<size_t>(gridSize);
-  const size_t layer = side * side;
-  LargeBuffer<int16_t> cells = allocateLarge<int16_t>(layer * kShadowLayers);
-  if (!cells) return nullptr;
-  std::fill(cells.get(), cells.get() + layer * static_cast<size_t>(fullLayers), kFullLight);
-  libraryShadowVolume.cells = std::move(cells);
-  libraryShadowVolume.gridSize = gridSize;
-  return libraryShadowVolume.cells.get();
-}
-
 ShadowGridGeometry geometryOf(const ShadowBuildArguments& a, float stepX, float stepZ) {
   return {a.volume, a.nx,     a.ny,  a.nz, a.gridSize, a.low, a.high, ViewRotation(a.a1, a.a2, a.a3),
           a.lightX, a.lightY, stepX, stepZ};
 }
 
+// Sweeps the grid rows that `threads` threads take in chunks into the library's shadow volume, which is left
+// without one when memory runs out.
+void buildShadowVolume(const ShadowGridGeometry& g, int threads) {
+  libraryShadowVolume = ShadowVolume();  // free the old one first
+  if (g.gridSize < 2 || g.gridSize > kLargestGridSize) return;
+  ShadowVolume shadow(g.gridSize);
+  if (shadow.gridSize() == 0) return;
+  const int G = g.side();
+  const size_t layerCells = static_cast<size_t>(G) * kShadowLayers;
+  std::atomic<bool> failed{false};
+  constexpr int kRowsPerChunk = 4;
+  kestrave::fanOutChunks(threads, G, kRowsPerChunk, [&](int rowBegin, int rowEnd) {
+    // One grid row through all layers at a time, in a scratch that stays in the nearer caches.
+    std::unique_ptr<int16_t[]> layers(new (std::nothrow) int16_t[layerCells]);
+    if (!layers) {
+      failed = true;
+      return;
+    }
+    for (int j = rowBegin; j < rowEnd && !failed; ++j) {
+      std::fill(layers.get(), layers.get() + G, kFullLight);  // layer 0 reads itself
+      sweepShadowRow(layers.get(), static_cast<size_t>(G), g, j);
+      if (!shadow.setRow(j, layers.get())) failed = true;
+    }
+  });
+  if (!failed) libraryShadowVolume = std::move(shadow);
+}
+
 }  // namespace
+
+ShadowVolume::ShadowVolume(int32_t gridSize) {
+  const size_t side = static_cast<size_t>(3) * static_cast<size_t>(gridSize);
+  columns_.reset(new (std::nothrow) Column[side * side]);
+  rowValues_.reset(new (std::nothrow) std::unique_ptr<int16_t[]>[side]);
+  if (!columns_ || !rowValues_) {
+    columns_.reset();
+    rowValues_.reset();
+    return;
+  }
+  gridSize_ = gridSize;
+}
+
+bool ShadowVolume::setRow(int j, const int16_t* layers) {
+  const int G = side();
+  Column* columns = columns_.get() + static_cast<size_t>(G) * j;
+  // Per column: the first layer off full light, and the end of the layers that differ from the last one.
+  for (int A = 0; A < G; ++A) {
+    columns[A].first = kShadowLayers;
+    columns[A].end = 0;
+    columns[A].last = layers[A + static_cast<size_t>(G) * (kShadowLayers - 1)];
+  }
+  for (int D = 0; D < kShadowLayers; ++D) {
+    const int16_t* layer = layers + static_cast<size_t>(G) * D;
+    for (int A = 0; A < G; ++A) {
+      if (columns[A].first == kShadowLayers && layer[A] != kFullLight) columns[A].first = static_cast<uint16_t>(D);
+      if (layer[A] != columns[A].last) columns[A].end = static_cast<uint16_t>(D + 1);
+    }
+  }
+  size_t stored = 0;
+  for (int A = 0; A < G; ++A) {
+    columns[A].end = std::max(columns[A].end, columns[A].first);
+    stored += columns[A].end - columns[A].first;
+  }
+  int16_t* values = nullptr;
+  if (stored > 0) {
+    rowValues_[j].reset(new (std::nothrow) int16_t[stored]);
+    values = rowValues_[j].get();
+    if (!values) return false;
+  }
+  for (int A = 0; A < G; ++A) {
+    Column& column = columns[A];
+    column.values = values;
+    for (int D = column.first; D < column.end; ++D) *values++ = layers[A + static_cast<size_t>(G) * D];
+  }
+  return true;
+}
 
 void buildShadowVolumeSingle(const ShadowBuildArguments& arguments) {
   ShadowBuildArguments a = arguments;
   a.gridSize = 200;
-  int16_t* grid = allocateShadowVolume(a.gridSize, 1);
-  if (!grid) return;
   const float inverse = 1.0f / 199.0f;
-  const ShadowGridGeometry g =
-      geometryOf(a, static_cast<float>(a.nx - 1) * inverse, static_cast<float>(a.nz - 1) * inverse);
-  sweepShadowRows(grid, g, 0, g.side());
+  buildShadowVolume(geometryOf(a, static_cast<float>(a.nx - 1) * inverse, static_cast<float>(a.nz - 1) * inverse), 1);
 }
 
 void buildShadowVolumeBanded(const ShadowBuildArguments& a) {
   constexpr int kWorkers = 16;
-  int16_t* grid = allocateShadowVolume(a.gridSize, 10);
-  if (!grid) return;
+  libraryShadowVolume = ShadowVolume();  // its memory may be needed below
   const float gridSteps = static_cast<float>(a.gridSize - 1);
   ShadowGridGeometry g =
       geometryOf(a, static_cast<float>(a.nx - 1) / gridSteps, static_cast<float>(a.nz - 1) / gridSteps);
+  if (a.gridSize < 2 || a.gridSize > kLargestGridSize) return;
   const EmptySpaceMap emptySpace(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
   g.emptySpace = &emptySpace;
   // The workers' bands together cover every grid row, and each row is swept on its own: the rows are shared out
   // in chunks among one thread per core, which gives the same cells.
-  constexpr int kRowsPerChunk = 4;
-  kestrave::fanOutChunks(std::min(kWorkers, kestrave::availableCores()), g.side(), kRowsPerChunk,
-                         [&](int rowBegin, int rowEnd) { sweepShadowRows(grid, g, rowBegin, rowEnd); });
+  buildShadowVolume(g, std::min(kWorkers, kestrave::availableCores()));
 }
 
 ShadowVolume takeShadowVolume() {
