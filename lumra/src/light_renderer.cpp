@@ -11,6 +11,7 @@
 #include "lane_caster.h"
 #include "light_volume.h"
 #include "ray_caster.h"
+#include "step_accumulation.h"
 #include "surface_shading.h"
 #include "vector_clones.h"
 
@@ -68,11 +69,12 @@ struct LitRuleBase {
   // Sample k = index + 1 lies k steps along the ray. The steps are accumulated one by one, also across
   // samples the caster passes over, so every position is the same however the ray is walked.
   Point3 samplePosition(const RenderFrame&, Ray& ray, int index) const {
-    while (ray.stepsTaken <= index) {
-      ray.position.x += step.x;
-      ray.position.y += step.y;
-      ray.position.z += step.z;
-      ++ray.stepsTaken;
+    const int steps = index + 1 - ray.stepsTaken;
+    if (steps > 0) {
+      ray.position.x = accumulateSteps(ray.position.x, step.x, steps);
+      ray.position.y = accumulateSteps(ray.position.y, step.y, steps);
+      ray.position.z = accumulateSteps(ray.position.z, step.z, steps);
+      ray.stepsTaken = index + 1;
     }
     return ray.position;
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "lumra.h"
 #include "phantom/phantom.h"
 #include "reference_light.h"
+#include "step_accumulation.h"
 #include "render_fixtures.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -114,6 +116,40 @@ TEST(LightCubic, MatchesReferenceInsideAndAtTheBorders) {
         ASSERT_GE(got, 0.0f);
         ASSERT_LE(got, 1.0f);
       }
+}
+
+// Many additions of one step taken at once give the position the additions one by one give: across binades, at
+// ties between two floats, for negative positions and through zero.
+TEST(StepAccumulation, EqualsTheAdditionsOneByOne) {
+  const auto oneByOne = [](float position, float step, int count) {
+    for (int k = 0; k < count; ++k) position += step;
+    return position;
+  };
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> position(-700.0f, 700.0f), step(-0.5f, 0.5f);
+  std::uniform_int_distribution<int> count(0, 2100);
+  struct Case {
+    float position, step;
+    int count;
+  };
+  std::vector<Case> cases = {{1.0f, 0.5f, 100},          {255.99f, 0.0001f, 1000},   {256.0f, -0.25f, 1030},
+                             {-3.0f, 0.4999f, 40},          {0.3f, -0.2f, 25},           {511.5f, 0.5f, 1024},
+                             // Exactly halfway between floats of the binade [256, 512): ties round to even.
+                             {300.0f, std::ldexp(1.0f, -16) * 3.0f, 500}, {300.0f, std::ldexp(1.0f, -16), 700},
+                             {-300.0f, -std::ldexp(1.0f, -16) * 5.0f, 900}, {2.0f, 0.0f, 50},
+                             {128.0f, -std::ldexp(1.0f, -18), 3000}};
+  for (int k = 0; k < 20000; ++k) cases.push_back({position(random), step(random), count(random)});
+  // Steps whose size is a few units in the last place of the position: most prone to ties and drift.
+  for (int k = 0; k < 5000; ++k) {
+    const float p = position(random);
+    cases.push_back({p, std::ldexp(static_cast<float>(k % 13) - 6.0f, -17 + k % 7), count(random)});
+  }
+  for (const Case& c : cases) {
+    const float expected = oneByOne(c.position, c.step, c.count);
+    const float got = lumra::accumulateSteps(c.position, c.step, c.count);
+    ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+        << c.position << " + " << c.count << " x " << c.step << ": " << got << " instead of " << expected;
+  }
 }
 
 TEST(LightCubic, OutsideTheInnerCellsGivesFullLight) {
