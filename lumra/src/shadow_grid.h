@@ -4,6 +4,7 @@
 // layer D at A + G * (j + G * D).
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -67,7 +68,23 @@ inline void sweepShadowRow(int16_t* layers, size_t layerStride, const ShadowGrid
       const float rest2 = v * v + i * i;
       const int16_t* before = layers + layer * static_cast<size_t>(std::max(D - 1, 0));
       int16_t* out = layers + layer * static_cast<size_t>(D);
-      for (int A = 0; A < G; ++A) {
+      // Cells certainly outside the ball keep their light, or stay dark below 6 thousandths (what the test below
+      // gives them); only the columns [first, end) around it are tested. A cell passes only where
+      // u^2 <= reach2 - rest2 up to rounding far below the one unit allowed for it, and u lies within a hundredth
+      // of its exact value stepX (A - half) - sigma lightX; a cell more is kept on either side.
+      int first = 0, end = G;
+      const double room = static_cast<double>(reach2) - static_cast<double>(rest2) + 1.0;
+      const double centre = half + static_cast<double>(sigma) * g.lightX / g.stepX;
+      if (!(rest2 <= reach2)) {
+        first = end = 0;
+      } else if (g.stepX > 0.0f && room > 0.0 && std::isfinite(centre)) {
+        const double reachCells = (std::sqrt(room) + 0.01) / g.stepX;
+        first = static_cast<int>(std::max(0.0, std::min<double>(G, std::floor(centre - reachCells) - 1.0)));
+        end = static_cast<int>(std::max<double>(first, std::min<double>(G, std::ceil(centre + reachCells) + 2.0)));
+      }
+      for (int A = 0; A < first; ++A) out[A] = before[A] < 6 ? 0 : before[A];
+      for (int A = end; A < G; ++A) out[A] = before[A] < 6 ? 0 : before[A];
+      for (int A = first; A < end; ++A) {
         const int E = before[A];
         if (E < 6) {
           out[A] = 0;

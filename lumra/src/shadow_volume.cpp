@@ -8,6 +8,7 @@
 #include "empty_space.h"
 #include "kestrave/worker_fan_out.h"
 #include "shadow_grid.h"
+#include "vector_clones.h"
 
 namespace lumra {
 namespace {
@@ -50,6 +51,26 @@ void buildShadowVolume(const ShadowGridGeometry& g, int threads) {
   if (!failed) libraryShadowVolume = std::move(shadow);
 }
 
+// Per column of a grid row (cell (A, D) at A + G * D): first[A], the first layer off full light (256 if none), and
+// end[A], the end of the layers that differ from the last one (at least first[A]).
+LUMRA_VECTOR_CLONES
+void columnRuns(const int16_t* layers, int G, uint16_t* __restrict first, uint16_t* __restrict end) {
+  const int16_t* last = layers + static_cast<size_t>(G) * (kShadowLayers - 1);
+  for (int A = 0; A < G; ++A) {
+    first[A] = kShadowLayers;
+    end[A] = 0;
+  }
+  for (int D = kShadowLayers - 1; D >= 0; --D) {
+    const int16_t* layer = layers + static_cast<size_t>(G) * D;
+    for (int A = 0; A < G; ++A) first[A] = layer[A] != kFullLight ? static_cast<uint16_t>(D) : first[A];
+  }
+  for (int D = 0; D < kShadowLayers; ++D) {
+    const int16_t* layer = layers + static_cast<size_t>(G) * D;
+    for (int A = 0; A < G; ++A) end[A] = layer[A] != last[A] ? static_cast<uint16_t>(D + 1) : end[A];
+  }
+  for (int A = 0; A < G; ++A) end[A] = std::max(end[A], first[A]);
+}
+
 }  // namespace
 
 ShadowVolume::ShadowVolume(int32_t gridSize) {
@@ -67,23 +88,17 @@ ShadowVolume::ShadowVolume(int32_t gridSize) {
 bool ShadowVolume::setRow(int j, const int16_t* layers) {
   const int G = side();
   Column* columns = columns_.get() + static_cast<size_t>(G) * j;
-  // Per column: the first layer off full light, and the end of the layers that differ from the last one.
-  for (int A = 0; A < G; ++A) {
-    columns[A].first = kShadowLayers;
-    columns[A].end = 0;
-    columns[A].last = layers[A + static_cast<size_t>(G) * (kShadowLayers - 1)];
-  }
-  for (int D = 0; D < kShadowLayers; ++D) {
-    const int16_t* layer = layers + static_cast<size_t>(G) * D;
-    for (int A = 0; A < G; ++A) {
-      if (columns[A].first == kShadowLayers && layer[A] != kFullLight) columns[A].first = static_cast<uint16_t>(D);
-      if (layer[A] != columns[A].last) columns[A].end = static_cast<uint16_t>(D + 1);
-    }
-  }
+  std::unique_ptr<uint16_t[]> bounds(new (std::nothrow) uint16_t[2 * static_cast<size_t>(G)]);
+  if (!bounds) return false;
+  uint16_t* first = bounds.get();
+  uint16_t* end = first + G;
+  columnRuns(layers, G, first, end);
   size_t stored = 0;
   for (int A = 0; A < G; ++A) {
-    columns[A].end = std::max(columns[A].end, columns[A].first);
-    stored += columns[A].end - columns[A].first;
+    columns[A].first = first[A];
+    columns[A].end = end[A];
+    columns[A].last = layers[A + static_cast<size_t>(G) * (kShadowLayers - 1)];
+    stored += end[A] - first[A];
   }
   int16_t* values = nullptr;
   if (stored > 0) {
