@@ -1,6 +1,7 @@
 #include "light_sweep.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 #include <utility>
@@ -439,6 +440,9 @@ void buildLightVolume(const LightSweepArguments& a) {
   const size_t side = static_cast<size_t>(a.side);
   // Each layer reads the whole previous layer, so the workers of one layer all finish before the next; the
   // workers live for the whole sweep and wait between layers.
+  // Each thread takes the next band of the layer as it finishes one, so a thread the system holds back delays
+  // the layer less.
+  std::atomic<int> nextBand{0};
   kestrave::fanOutRounds(
       threads, kLightLayers,
       [&](int thread, int layerIndex) {
@@ -446,11 +450,12 @@ void buildLightVolume(const LightSweepArguments& a) {
                                   sampleScratch.get() + thread * sampleScratchSize,
                                   columnScratch.get() + thread * sampleScratchSize,
                                   nearestScratch.get() + thread * nearestScratchSize};
-        for (int worker = thread; worker < a.workers; worker += threads)
+        for (int worker; (worker = nextBand.fetch_add(1, std::memory_order_relaxed)) < a.workers;)
           sweepBand(sweep, maps.previous.get(), maps.next.get(), lightVolume->layer(layerIndex), layerIndex,
                     worker * band, (worker + 1) * band, scratch);
       },
       [&](int layerIndex) {
+        nextBand.store(0, std::memory_order_relaxed);  // every thread of the layer has finished
         // Rows no worker owns keep the full light they started with.
         sweep.meanOfLights(maps.next.get(), lightVolume->layer(layerIndex), side * band * a.workers, side * side);
         // Rows outside the bands are never written in either set, so exchanging the sets equals copying.
