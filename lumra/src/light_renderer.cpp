@@ -51,20 +51,34 @@ struct LitRuleBase {
     return ray;
   }
   int sampleCount(const RenderFrame&) const { return sampleTotal; }
-  // Sample index + 1 lies at depth -ny/2 + (index + 1) * depthStep. Each accumulated step may round by half a
-  // unit in the last place of the largest coordinate; the clip allows for all of them twice over.
-  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
-    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.halfY) + depthStep, depthStep, first, end, drift(f, ray));
+  // Sample index + 1 lies at depth -ny/2 + (index + 1) * depthStep. The steps of the picture's rays are clipped by one clipper, made for the largest |u| + |v| of the picture and
+  // the drift of the ray that reaches furthest: a wider bound than a ray's own keeps every step that passes the
+  // exact test, and what it names certainly inside still is.
+  std::unique_ptr<StepClipper<kEdge>> clipper;
+  void stepRange(const RenderFrame&, const Ray& ray, int& first, int& end) const {
+    clipper->clip(ray.u, ray.v, first, end);
   }
   // The same, also naming the steps [innerFirst, innerEnd) certainly inside the sample bounds.
-  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end, int& innerFirst, int& innerEnd) const {
-    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.halfY) + depthStep, depthStep, first, end,
-                        drift(f, ray), &innerFirst, &innerEnd);
+  void stepRange(const RenderFrame&, const Ray& ray, int& first, int& end, int& innerFirst, int& innerEnd) const {
+    clipper->clip(ray.u, ray.v, first, end, &innerFirst, &innerEnd);
   }
-  double drift(const RenderFrame& f, const Ray& ray) const {
-    const double reach = std::fabs(static_cast<double>(ray.u)) + std::fabs(static_cast<double>(ray.v)) +
-                         std::fabs(depthStep) * (sampleTotal + 1) + f.halfX + f.halfY + f.halfZ;
-    return (sampleTotal + 8.0) * reach * std::ldexp(1.0, -23);
+  void makeClipper(const RenderFrame& f, int width, int height) {
+    // u and v are monotonic in the column and row, so the corners bound |u| + |v|; a view that is not finite
+    // keeps it so, and the clipper then keeps every step.
+    double extent = 0.0;
+    for (const int row : {0, height - 1})
+      for (const int column : {0, width - 1}) {
+        float u, v;
+        pixelToView(f, row, column, zoom, panH, panV, u, v);
+        const double here = std::fabs(double(u)) + std::fabs(double(v));
+        if (std::isnan(here) || here > extent) extent = here;
+      }
+    // Each accumulated step may round by half a unit in the last place of the largest coordinate; the bound
+    // allows for all of them twice over.
+    const double reach = extent + std::fabs(depthStep) * (sampleTotal + 1) + f.halfX + f.halfY + f.halfZ;
+    const double drift = (sampleTotal + 8.0) * reach * std::ldexp(1.0, -23);
+    clipper = std::make_unique<StepClipper<kEdge>>(f, -static_cast<double>(f.halfY) + depthStep, depthStep, sampleTotal,
+                                                   extent, drift);
   }
   // Sample k = index + 1 lies k steps along the ray. The steps are accumulated one by one, also across
   // samples the caster passes over, so every position is the same however the ray is walked.
@@ -182,6 +196,7 @@ void renderLit(const LitRenderArguments& a, Rule& rule, float depthStep, int sam
   frame.emptySpace = emptySpace.ifUsable();
   rule.light = light.get();
   rule.setUp(frame, a, depthStep, samples);
+  rule.makeClipper(frame, a.width, a.height);
   // The workers' bands (rows past them stay as they are), shared out in small chunks among one thread per core:
   // rays are independent, so the picture is the same, and the chunks even out rows of unequal cost.
   const int rows = a.height / workers * workers;
