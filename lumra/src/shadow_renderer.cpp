@@ -54,9 +54,10 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
     ray.column = column;
     return ray;
   }
-  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end, int& innerFirst, int& innerEnd) const {
-    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.ny / 2), 1.0, first, end, 0.0, &innerFirst,
-                        &innerEnd);
+  // One clipper for every ray of the picture, made for the largest |u| + |v| of the picture (renderShadowed).
+  const StepClipper<kEdge>* clipper = nullptr;
+  void stepRange(const RenderFrame&, const Ray& ray, int& first, int& end, int& innerFirst, int& innerEnd) const {
+    clipper->clip(ray.u, ray.v, first, end, &innerFirst, &innerEnd);
   }
   // shade() for `count` positions at once, one vector lane each.
   void shadeLanes(const RenderFrame& f, const float* xs, const float* ys, const float* zs, int count, bool* surface,
@@ -106,7 +107,20 @@ void renderShadowed(const VariantArguments& a, int32_t gridSize) {
   const double rounding = 2.0 * (1e-3 + 4e-6 * 4.0 * (double(a.nx) + a.ny + a.nz));
   emptySpace.allowForAdvance(std::max({std::fabs(dx), std::fabs(dy), std::fabs(dz)}), rounding);
   frame.emptySpace = emptySpace.ifUsable();
-  const ShadowedRule rule(a, grid, gridSize);
+  ShadowedRule rule(a, grid, gridSize);
+  // u and v are monotonic in the column and row, so the corners bound |u| + |v|; a view that is not finite keeps
+  // it so, and the clipper then keeps every step.
+  double extent = 0.0;
+  for (const int row : {0, a.height - 1})
+    for (const int column : {0, a.width - 1}) {
+      float u, v;
+      pixelToView(frame, row, column, 1.0f, 0.0f, 0.0f, u, v);
+      const double here = std::fabs(double(u)) + std::fabs(double(v));
+      if (std::isnan(here) || here > extent) extent = here;
+    }
+  const StepClipper<ShadowedRule::kEdge> clipper(frame, -static_cast<double>(a.ny / 2), 1.0, rule.sampleCount(frame),
+                                                 extent);
+  rule.clipper = &clipper;
   // The workers' bands (rows past them stay as they are), shared out in chunks among one thread per core.
   const int rows = a.height / kWorkers * kWorkers;
   constexpr int kRowsPerChunk = 8;
