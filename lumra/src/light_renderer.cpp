@@ -51,9 +51,9 @@ struct LitRuleBase {
     return ray;
   }
   int sampleCount(const RenderFrame&) const { return sampleTotal; }
-  // Sample index + 1 lies at depth -ny/2 + (index + 1) * depthStep. The steps of the picture's rays are clipped by one clipper, made for the largest |u| + |v| of the picture and
-  // the drift of the ray that reaches furthest: a wider bound than a ray's own keeps every step that passes the
-  // exact test, and what it names certainly inside still is.
+  // Sample index + 1 lies at depth -ny/2 + (index + 1) * depthStep. The steps of the picture's rays are clipped by one
+  // clipper, made for the largest |u| + |v| of the picture and the drift of the ray that reaches furthest: a wider
+  // bound than a ray's own keeps every step that passes the exact test, and what it names certainly inside still is.
   std::unique_ptr<StepClipper<kEdge>> clipper;
   void stepRange(const RenderFrame&, const Ray& ray, int& first, int& end) const {
     clipper->clip(ray.u, ray.v, first, end);

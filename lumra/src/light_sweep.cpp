@@ -446,10 +446,9 @@ void buildLightVolume(const LightSweepArguments& a) {
   kestrave::fanOutRounds(
       threads, kLightLayers,
       [&](int thread, int layerIndex) {
-        const BandScratch scratch{rowScratch.get() + thread * rowScratchSize, scratchRows,
-                                  sampleScratch.get() + thread * sampleScratchSize,
-                                  columnScratch.get() + thread * sampleScratchSize,
-                                  nearestScratch.get() + thread * nearestScratchSize};
+        const BandScratch scratch{
+            rowScratch.get() + thread * rowScratchSize, scratchRows, sampleScratch.get() + thread * sampleScratchSize,
+            columnScratch.get() + thread * sampleScratchSize, nearestScratch.get() + thread * nearestScratchSize};
         for (int worker; (worker = nextBand.fetch_add(1, std::memory_order_relaxed)) < a.workers;)
           sweepBand(sweep, maps.previous.get(), maps.next.get(), lightVolume->layer(layerIndex), layerIndex,
                     worker * band, (worker + 1) * band, scratch);

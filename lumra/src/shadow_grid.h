@@ -61,56 +61,57 @@ inline void sweepShadowRow(int16_t* layers, size_t layerStride, const ShadowGrid
   const float reachX = halfX + 1.0f, reachY = halfY + 1.0f, reachZ = halfZ + 1.0f;
   const float reach2 = reachX * reachX + reachY * reachY + reachZ * reachZ + 64.0f;
   for (int D = 0; D < kShadowLayers; ++D) {
-      const int depth = 2 * D - g.ny / 2 - 5;
-      const float sigma = halfY + static_cast<float>(depth);
-      const float v = g.stepZ * static_cast<float>(j - half) - sigma * g.lightY;
-      const float i = static_cast<float>(depth);
-      const float rest2 = v * v + i * i;
-      const int16_t* before = layers + layer * static_cast<size_t>(std::max(D - 1, 0));
-      int16_t* out = layers + layer * static_cast<size_t>(D);
-      // Cells certainly outside the ball keep their light, or stay dark below 6 thousandths (what the test below
-      // gives them); only the columns [first, end) around it are tested. A cell passes only where
-      // u^2 <= reach2 - rest2 up to rounding far below the one unit allowed for it, and u lies within a hundredth
-      // of its exact value stepX (A - half) - sigma lightX; a cell more is kept on either side.
-      int first = 0, end = G;
-      const double room = static_cast<double>(reach2) - static_cast<double>(rest2) + 1.0;
-      const double centre = half + static_cast<double>(sigma) * g.lightX / g.stepX;
-      if (!(rest2 <= reach2)) {
-        first = end = 0;
-      } else if (g.stepX > 0.0f && room > 0.0 && std::isfinite(centre)) {
-        const double reachCells = (std::sqrt(room) + 0.01) / g.stepX;
-        first = static_cast<int>(std::max(0.0, std::min<double>(G, std::floor(centre - reachCells) - 1.0)));
-        end = static_cast<int>(std::max<double>(first, std::min<double>(G, std::ceil(centre + reachCells) + 2.0)));
-      }
-      for (int A = 0; A < first; ++A) out[A] = before[A] < 6 ? 0 : before[A];
-      for (int A = end; A < G; ++A) out[A] = before[A] < 6 ? 0 : before[A];
-      for (int A = first; A < end; ++A) {
-        const int E = before[A];
-        if (E < 6) {
-          out[A] = 0;
-          continue;
-        }
-        const float u = g.stepX * static_cast<float>(A - half) - sigma * g.lightX;
-        if (!(u * u + rest2 <= reach2)) {
-          out[A] = static_cast<int16_t>(E);
-          continue;
-        }
-        float f = 1.0f;
-        const Point3 p = g.rotation.map(u, v, i, halfX, halfY, halfZ);
-        if (p.x > -1.0f && p.x < endX && p.y > -1.0f && p.y < endY && p.z > -1.0f && p.z < endZ &&
-            !(g.emptySpace &&
-              g.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z)) >= 0)) {
-          const float s = trilin16(g.volume, g.nx, g.ny, p.x, p.y, p.z);
-          if (s >= g.low) f = 1.0f - std::min((s - g.low) / range, 1.0f);
-        }
-        out[A] = attenuate(E, f);
-      }
+    const int depth = 2 * D - g.ny / 2 - 5;
+    const float sigma = halfY + static_cast<float>(depth);
+    const float v = g.stepZ * static_cast<float>(j - half) - sigma * g.lightY;
+    const float i = static_cast<float>(depth);
+    const float rest2 = v * v + i * i;
+    const int16_t* before = layers + layer * static_cast<size_t>(std::max(D - 1, 0));
+    int16_t* out = layers + layer * static_cast<size_t>(D);
+    // Cells certainly outside the ball keep their light, or stay dark below 6 thousandths (what the test below
+    // gives them); only the columns [first, end) around it are tested. A cell passes only where
+    // u^2 <= reach2 - rest2 up to rounding far below the one unit allowed for it, and u lies within a hundredth
+    // of its exact value stepX (A - half) - sigma lightX; a cell more is kept on either side.
+    int first = 0, end = G;
+    const double room = static_cast<double>(reach2) - static_cast<double>(rest2) + 1.0;
+    const double centre = half + static_cast<double>(sigma) * g.lightX / g.stepX;
+    if (!(rest2 <= reach2)) {
+      first = end = 0;
+    } else if (g.stepX > 0.0f && room > 0.0 && std::isfinite(centre)) {
+      const double reachCells = (std::sqrt(room) + 0.01) / g.stepX;
+      first = static_cast<int>(std::max(0.0, std::min<double>(G, std::floor(centre - reachCells) - 1.0)));
+      end = static_cast<int>(std::max<double>(first, std::min<double>(G, std::ceil(centre + reachCells) + 2.0)));
     }
+    for (int A = 0; A < first; ++A) out[A] = before[A] < 6 ? 0 : before[A];
+    for (int A = end; A < G; ++A) out[A] = before[A] < 6 ? 0 : before[A];
+    for (int A = first; A < end; ++A) {
+      const int E = before[A];
+      if (E < 6) {
+        out[A] = 0;
+        continue;
+      }
+      const float u = g.stepX * static_cast<float>(A - half) - sigma * g.lightX;
+      if (!(u * u + rest2 <= reach2)) {
+        out[A] = static_cast<int16_t>(E);
+        continue;
+      }
+      float f = 1.0f;
+      const Point3 p = g.rotation.map(u, v, i, halfX, halfY, halfZ);
+      if (p.x > -1.0f && p.x < endX && p.y > -1.0f && p.y < endY && p.z > -1.0f && p.z < endZ &&
+          !(g.emptySpace &&
+            g.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z)) >= 0)) {
+        const float s = trilin16(g.volume, g.nx, g.ny, p.x, p.y, p.z);
+        if (s >= g.low) f = 1.0f - std::min((s - g.low) / range, 1.0f);
+      }
+      out[A] = attenuate(E, f);
+    }
+  }
 }
 
 // Sweeps grid rows rowBegin .. rowEnd - 1 of the whole grid (layer 0 of each must hold full light).
 inline void sweepShadowRows(int16_t* grid, const ShadowGridGeometry& g, int rowBegin, int rowEnd) {
-  for (int j = rowBegin; j < rowEnd; ++j) sweepShadowRow(grid + static_cast<size_t>(j) * g.side(), g.layerCells(), g, j);
+  for (int j = rowBegin; j < rowEnd; ++j)
+    sweepShadowRow(grid + static_cast<size_t>(j) * g.side(), g.layerCells(), g, j);
 }
 
 // Index and fraction of a grid coordinate, truncated; far-away or non-finite coordinates are held at a

@@ -26,7 +26,7 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
   static constexpr bool kAdvanceGiven = true;
   const float endThreshold = 0.001f;
   float quietSpecular, loudSpecular;  // material.quietSpecularLimit(), material.loudSpecularLimit()
-  const ShadowVolume* grid;  // null: full light everywhere
+  const ShadowVolume* grid;           // null: full light everywhere
   int32_t width, height, gridSize;
   float lightX, lightY;
 

@@ -29,7 +29,8 @@ inline float accumulateSteps(float position, float step, int count) {
     uint32_t bits;
     std::memcpy(&bits, &a, sizeof bits);
     // The binade [low, high) of a and its unit in the last place, both powers of two (a >= 1 keeps them normal).
-    const uint32_t lowBits = bits & 0x7f800000u, unitBits = lowBits - (23u << 23), inverseBits = (254u << 23) - unitBits;
+    const uint32_t lowBits = bits & 0x7f800000u, unitBits = lowBits - (23u << 23),
+                   inverseBits = (254u << 23) - unitBits;
     float lowFloat, unitFloat, inverseFloat;
     std::memcpy(&lowFloat, &lowBits, sizeof lowFloat);
     std::memcpy(&unitFloat, &unitBits, sizeof unitFloat);

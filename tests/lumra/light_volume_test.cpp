@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,8 +13,8 @@
 #include "lumra.h"
 #include "phantom/phantom.h"
 #include "reference_light.h"
-#include "step_accumulation.h"
 #include "render_fixtures.h"
+#include "step_accumulation.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The huge light maps requested below must fail as an allocation, not abort the test program.
@@ -132,11 +132,17 @@ TEST(StepAccumulation, EqualsTheAdditionsOneByOne) {
     float position, step;
     int count;
   };
-  std::vector<Case> cases = {{1.0f, 0.5f, 100},          {255.99f, 0.0001f, 1000},   {256.0f, -0.25f, 1030},
-                             {-3.0f, 0.4999f, 40},          {0.3f, -0.2f, 25},           {511.5f, 0.5f, 1024},
+  std::vector<Case> cases = {{1.0f, 0.5f, 100},
+                             {255.99f, 0.0001f, 1000},
+                             {256.0f, -0.25f, 1030},
+                             {-3.0f, 0.4999f, 40},
+                             {0.3f, -0.2f, 25},
+                             {511.5f, 0.5f, 1024},
                              // Exactly halfway between floats of the binade [256, 512): ties round to even.
-                             {300.0f, std::ldexp(1.0f, -16) * 3.0f, 500}, {300.0f, std::ldexp(1.0f, -16), 700},
-                             {-300.0f, -std::ldexp(1.0f, -16) * 5.0f, 900}, {2.0f, 0.0f, 50},
+                             {300.0f, std::ldexp(1.0f, -16) * 3.0f, 500},
+                             {300.0f, std::ldexp(1.0f, -16), 700},
+                             {-300.0f, -std::ldexp(1.0f, -16) * 5.0f, 900},
+                             {2.0f, 0.0f, 50},
                              {128.0f, -std::ldexp(1.0f, -18), 3000}};
   for (int k = 0; k < 20000; ++k) cases.push_back({position(random), step(random), count(random)});
   // Steps whose size is a few units in the last place of the position: most prone to ties and drift.

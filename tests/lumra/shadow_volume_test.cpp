@@ -1,4 +1,6 @@
 // The shadow grid (built row band by row band) and the renderer lit through it.
+#include "shadow_volume.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include "reference_variants.h"
 #include "render_fixtures.h"
 #include "shadow_grid.h"
-#include "shadow_volume.h"
 
 namespace {
 
