@@ -15,6 +15,10 @@ namespace lumra {
 
 inline float accumulateSteps(float position, float step, int count) {
   constexpr int kShortRun = 48;
+  if (count < kShortRun) {
+    for (int k = 0; k < count; ++k) position += step;
+    return position;
+  }
   while (count > 0) {
     const float magnitude = position < 0.0f ? -position : position;
     // Short runs are quicker one by one. Positions of at least 1 keep |step| / u below 2^22 for steps of at
