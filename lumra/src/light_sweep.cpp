@@ -311,6 +311,14 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
       // outside are rounded as if at sample (1, 1, 1) and then dropped, so the loop needs no branch.
       ptrdiff_t* lightElements = elements + side * l;
       int* lightColumns = readColumns + side * l;
+      // A row whose light is dark everywhere reads nothing.
+      const float* cells = next + mapSize * l + static_cast<size_t>(side) * row;
+      float brightest = 0.0f;
+      for (int column = 0; column < side; ++column) brightest = std::max(brightest, cells[column]);
+      if (!(brightest > kDarkLimit)) {
+        readCount[parity][l] = 0;
+        continue;
+      }
       for (int column = 0; column < side; ++column) {
         const Point3 p =
             g.rotation.map(sweep.columnPosition[column] + lightU, lightV, depth, g.halfX, g.halfY, g.halfZ);
@@ -327,7 +335,6 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
       // Cells whose light has fallen to the dark limit, and samples the empty-space map shows to lie below low,
       // absorb nothing and are not read; the others are listed in order of column (the list overwrites the
       // elements already passed).
-      const float* cells = next + mapSize * l + static_cast<size_t>(side) * row;
       int count = 0;
       for (int column = 0; column < side; ++column) {
         const ptrdiff_t element = lightElements[column];
