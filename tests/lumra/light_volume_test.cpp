@@ -253,6 +253,31 @@ TEST_P(LitPairMatchesReference, PerLightByteForByte) {
   for (size_t i = 0; i < fast.size(); ++i) ASSERT_EQ(fast[i], slow[i]) << "byte " << i << " pixel " << i / 4;
 }
 
+// Blocks far inside a volume of air: rays cross tens of samples of empty space before them, where the renderer
+// leaps over long runs of accumulated steps at once.
+TEST(LitRenderer, LongLeapsThroughAirMatchTheReference) {
+  Volume volume(96, 96, 96, -1000);
+  volume.box(40, 55, 42, 53, 38, 57, 1200);
+  volume.box(60, 63, 20, 75, 44, 47, 300);
+  for (const float a1 : {0.0f, 0.47f, -2.2f}) {
+    Scene s;
+    s.a1 = a1;
+    s.a2 = 0.31f;
+    s.view = lumra_test::viewParams(0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+    s.fiveLights();
+    s.low = -950.0f;
+    s.high = 400.0f;
+    s.side = 20;
+    s.workers = 4;
+    sweep(volume, s);
+    const std::vector<uint8_t> fast = renderHalfSteps(volume, 40, 40, s);
+    const std::vector<uint8_t> slow =
+        renderReference(reference::LitVariant::HalfSteps, volume, &volume, 40, 40, s);
+    ASSERT_GT(colourSum(slow), 0);
+    ASSERT_EQ(fast, slow) << "a1 " << a1;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Views, LitPairMatchesReference,
     ::testing::Values(PairCase{"front", 40, 32, 32, 24, 4, 0, 0, 0, 1, 0, 0, 150, 400, 1},
@@ -263,7 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Rays nearly parallel to the volume's faces, where accumulated steps drift furthest
                       // from the exact line relative to their motion across a face.
                       PairCase{"grazing", 40, 40, 40, 20, 4, 0.0003f, -0.0002f, 0.0001f, 1, 0, 0, -300, 300, 1},
-                      PairCase{"behind", 32, 32, 32, 16, 4, 3.14159265f, 0, 0, 1.2f, -1.5f, 2.0f, -300, 300, 1}),
+                      PairCase{"behind", 32, 32, 32, 16, 4, 3.14159265f, 0, 0, 1.2f, -1.5f, 2.0f, -300, 300, 1},
+                      // The skin ramp from an oblique view: long leaps through the air around the body, light that
+                      // goes dark soon after the skin, more workers than cores.
+                      PairCase{"skinOblique", 48, 48, 40, 24, 8, 0.61f, 0.44f, 0, 1, 0, 0, -950, 400, 1}),
     [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------
