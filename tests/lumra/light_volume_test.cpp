@@ -271,8 +271,7 @@ TEST(LitRenderer, LongLeapsThroughAirMatchTheReference) {
     s.workers = 4;
     sweep(volume, s);
     const std::vector<uint8_t> fast = renderHalfSteps(volume, 40, 40, s);
-    const std::vector<uint8_t> slow =
-        renderReference(reference::LitVariant::HalfSteps, volume, &volume, 40, 40, s);
+    const std::vector<uint8_t> slow = renderReference(reference::LitVariant::HalfSteps, volume, &volume, 40, 40, s);
     ASSERT_GT(colourSum(slow), 0);
     ASSERT_EQ(fast, slow) << "a1 " << a1;
   }
