@@ -24,6 +24,12 @@ ShadowGridGeometry geometryOf(const ShadowBuildArguments& a, float stepX, float 
           a.lightX, a.lightY, stepX, stepZ};
 }
 
+// sweepShadowRow compiled for each x86-64 level (the same operations on each, no contraction).
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
+void sweepRowInScratch(int16_t* layers, size_t layerStride, const ShadowGridGeometry& g, int j) {
+  sweepShadowRow(layers, layerStride, g, j);
+}
+
 // Sweeps the grid rows that `threads` threads take in chunks into the library's shadow volume, which is left
 // without one when memory runs out.
 void buildShadowVolume(const ShadowGridGeometry& g, int threads) {
@@ -44,7 +50,7 @@ void buildShadowVolume(const ShadowGridGeometry& g, int threads) {
     }
     for (int j = rowBegin; j < rowEnd && !failed; ++j) {
       std::fill(layers.get(), layers.get() + G, kFullLight);  // layer 0 reads itself
-      sweepShadowRow(layers.get(), static_cast<size_t>(G), g, j);
+      sweepRowInScratch(layers.get(), static_cast<size_t>(G), g, j);
       if (!shadow.setRow(j, layers.get())) failed = true;
     }
   });
