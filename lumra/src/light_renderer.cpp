@@ -80,8 +80,9 @@ struct LitRuleBase {
     clipper = std::make_unique<StepClipper<kEdge>>(f, -static_cast<double>(f.halfY) + depthStep, depthStep, sampleTotal,
                                                    extent, drift);
   }
-  // Sample k = index + 1 lies k steps along the ray. The steps are accumulated one by one, also across
-  // samples the caster passes over, so every position is the same however the ray is walked.
+  // Sample k = index + 1 lies k steps along the ray. The steps are accumulated as one by one (accumulateSteps takes
+  // long runs at once with the same result), also across samples the caster passes over, so every position is the
+  // same however the ray is walked.
   Point3 samplePosition(const RenderFrame&, Ray& ray, int index) const {
     const int steps = index + 1 - ray.stepsTaken;
     if (steps > 0) {
@@ -123,7 +124,7 @@ struct LitRuleBase {
 
 struct HalfStepRule : LitRuleBase {
   // Half a sample per step on every axis: the map's clear samples cover twice as many steps. The accumulated
-  // positions stray from the exact ones by far less than the sample the map keeps in reserve (see drift).
+  // positions stray from the exact ones by far less than the sample the map keeps in reserve (see makeClipper).
   static constexpr int kStepsPerSample = 2;
   float quietSpecular;  // material.quietSpecularLimit()
   float loudSpecular;   // material.loudSpecularLimit()

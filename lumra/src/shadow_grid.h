@@ -43,6 +43,38 @@ inline int16_t attenuate(int E, float f) {
   return static_cast<int16_t>(static_cast<int>(scaled));
 }
 
+// Where layer D of grid row j lies: sigma = halfY + depth, the row's v and depth i along the light, and
+// rest2 = v^2 + i^2.
+struct ShadowLayerPlace {
+  float sigma, v, i, rest2;
+};
+inline ShadowLayerPlace shadowLayerPlace(const ShadowGridGeometry& g, int j, int D) {
+  const int half = g.side() / 2;
+  const float halfY = static_cast<float>(g.ny) * 0.5f;
+  const int depth = 2 * D - g.ny / 2 - 5;
+  const float sigma = halfY + static_cast<float>(depth);
+  const float v = g.stepZ * static_cast<float>(j - half) - sigma * g.lightY;
+  const float i = static_cast<float>(depth);
+  return {sigma, v, i, v * v + i * i};
+}
+
+// The rotation keeps distances from the centre; points farther than the box's corner (plus a margin far above
+// rounding) are outside and let the light through unchanged (attenuate(E, 1) is E): the square of that distance.
+inline float shadowReach2(const ShadowGridGeometry& g) {
+  const float reachX = static_cast<float>(g.nx) * 0.5f + 1.0f, reachY = static_cast<float>(g.ny) * 0.5f + 1.0f,
+              reachZ = static_cast<float>(g.nz) * 0.5f + 1.0f;
+  return reachX * reachX + reachY * reachY + reachZ * reachZ + 64.0f;
+}
+
+// False when no layer of grid row j comes near enough to the volume for any cell to be tested: the sweep then
+// leaves the whole row at full light.
+inline bool shadowRowMeetsBall(const ShadowGridGeometry& g, int j) {
+  const float reach2 = shadowReach2(g);
+  for (int D = 0; D < kShadowLayers; ++D)
+    if (!(shadowLayerPlace(g, j, D).rest2 > reach2)) return true;
+  return false;
+}
+
 // Sweeps grid row j through all layers in order into `layers`, whose cell (A, D) lies at A + layerStride * D.
 // Each cell reads only its own column of the layer before (layer 0 reads itself, which must hold full light
 // before the sweep).
@@ -56,16 +88,10 @@ inline void sweepShadowRow(int16_t* layers, size_t layerStride, const ShadowGrid
   const float endX = static_cast<float>(g.nx - 1), endY = static_cast<float>(g.ny - 1),
               endZ = static_cast<float>(g.nz - 1);
   const float range = g.high - g.low;
-  // The rotation keeps distances from the centre; points farther than the box's corner (plus a margin far
-  // above rounding) are outside and let the light through unchanged (attenuate(E, 1) is E).
-  const float reachX = halfX + 1.0f, reachY = halfY + 1.0f, reachZ = halfZ + 1.0f;
-  const float reach2 = reachX * reachX + reachY * reachY + reachZ * reachZ + 64.0f;
+  const float reach2 = shadowReach2(g);
   for (int D = 0; D < kShadowLayers; ++D) {
-    const int depth = 2 * D - g.ny / 2 - 5;
-    const float sigma = halfY + static_cast<float>(depth);
-    const float v = g.stepZ * static_cast<float>(j - half) - sigma * g.lightY;
-    const float i = static_cast<float>(depth);
-    const float rest2 = v * v + i * i;
+    const ShadowLayerPlace place = shadowLayerPlace(g, j, D);
+    const float sigma = place.sigma, v = place.v, i = place.i, rest2 = place.rest2;
     const int16_t* before = layers + layer * static_cast<size_t>(std::max(D - 1, 0));
     int16_t* out = layers + layer * static_cast<size_t>(D);
     // Cells certainly outside the ball keep their light, or stay dark below 6 thousandths (what the test below

@@ -49,6 +49,10 @@ void buildShadowVolume(const ShadowGridGeometry& g, int threads) {
       return;
     }
     for (int j = rowBegin; j < rowEnd && !failed; ++j) {
+      if (!shadowRowMeetsBall(g, j)) {
+        shadow.setFullRow(j);
+        continue;
+      }
       std::fill(layers.get(), layers.get() + G, kFullLight);  // layer 0 reads itself
       sweepRowInScratch(layers.get(), static_cast<size_t>(G), g, j);
       if (!shadow.setRow(j, layers.get())) failed = true;
@@ -89,6 +93,11 @@ ShadowVolume::ShadowVolume(int32_t gridSize) {
     return;
   }
   gridSize_ = gridSize;
+}
+
+void ShadowVolume::setFullRow(int j) {
+  Column* columns = columns_.get() + static_cast<size_t>(side()) * j;
+  std::fill(columns, columns + side(), Column{nullptr, kShadowLayers, kShadowLayers, kFullLight});
 }
 
 bool ShadowVolume::setRow(int j, const int16_t* layers) {

@@ -34,6 +34,8 @@ class ShadowVolume {
   // Takes grid row j from `layers` (cell (A, D) at A + side() * D); false when the memory is not available.
   // Rows may be set from several threads at once, each row once.
   bool setRow(int j, const int16_t* layers);
+  // Grid row j at full light in every layer.
+  void setFullRow(int j);
 
  private:
   struct Column {
