@@ -381,18 +381,18 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
       }
     }
   };
-  // A row's light from the previous layer does not depend on the absorption in the rows before it: the next row
-  // takes its light, then finds (and fetches) the samples where light is left, while this row absorbs.
+  // A row's light from the previous layer does not depend on the absorption in the rows before it: rows take
+  // their light two rows ahead, and the next row finds (and fetches) the samples where light is left while the
+  // light of the row after it is formed and this row absorbs.
   if (rowBegin < rowEnd) {
     propagate(rowBegin);
     findSamples(rowBegin, 0);
   }
+  if (rowBegin + 1 < rowEnd) propagate(rowBegin + 1);
   for (int row = rowBegin; row < rowEnd; ++row) {
     const int parity = (row - rowBegin) & 1;
-    if (row + 1 < rowEnd) {
-      propagate(row + 1);
-      findSamples(row + 1, parity ^ 1);
-    }
+    if (row + 1 < rowEnd) findSamples(row + 1, parity ^ 1);
+    if (row + 2 < rowEnd) propagate(row + 2);
     for (int l = 0; l < 5; ++l) {
       float* cells = next + mapSize * l + static_cast<size_t>(side) * row;
       // What the volume absorbs where light is left.

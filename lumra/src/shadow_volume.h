@@ -60,8 +60,8 @@ struct ShadowBuildArguments {
 // Builds the library's shadow volume on the calling thread, with grid steps (nx - 1) / 199 and (nz - 1) / 199.
 void buildShadowVolumeSingle(const ShadowBuildArguments& arguments);
 
-// Builds it with 16 workers, each sweeping a band of floor(G / 16) grid rows; the last also sweeps the
-// rows left over. Grid steps (nx - 1) / (M - 1) and (nz - 1) / (M - 1).
+// Builds it for the bands of 16 workers, which together cover every grid row (the last also sweeps the rows left
+// over), shared out in chunks among one thread per core. Grid steps (nx - 1) / (M - 1) and (nz - 1) / (M - 1).
 void buildShadowVolumeBanded(const ShadowBuildArguments& arguments);
 
 // Hands the library's shadow volume over to the caller, leaving none behind (grid size 0 if none was built).
