@@ -173,6 +173,91 @@ BENCHMARK(lumraMipAgainstVtkMip)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The photo-real pair (light volume with S = 200, then the picture lit through it, 8 workers) and the shadow pair
+// (shadow volume with M = 200, then its renderer), each against one VTK shaded picture of the same view and ramp
+// per iteration. The pairs use the program's settings: five lights spread around (5 deg, -15 deg) with ambient
+// 0.7 for the photo-real pair; a second light at (-20 deg, 10 deg) casting the shadows for the shadow pair.
+struct LightPairScene {
+  const std::vector<int16_t>& volume = kestrave::phantom::sharedVolume512();
+  const std::vector<float> colours = kestrave::phantom::defaultColourRamp();
+  std::vector<float> fiveLights = std::vector<float>(128, 0.0f);
+  std::vector<float> shadowView = std::vector<float>(128, 0.0f);
+  const float material[3] = {60.0f, 0.95f, 0.5f};
+  std::vector<uint8_t> picture = std::vector<uint8_t>(static_cast<size_t>(kSize) * kSize * 4);
+  LightPairScene() {
+    const float angles[5][2] = {{5, -15}, {-10, -30}, {20, -30}, {-10, 0}, {20, 0}};
+    for (int l = 0; l < 5; ++l) {
+      fiveLights[2 * l] = std::tan(angles[l][0] * kDegrees);
+      fiveLights[2 * l + 1] = std::tan(angles[l][1] * kDegrees);
+    }
+    fiveLights[100] = 1.0f;
+    shadowView[0] = std::tan(5.0f * kDegrees);
+    shadowView[1] = std::tan(-15.0f * kDegrees);
+    shadowView[2] = std::tan(-20.0f * kDegrees);
+    shadowView[3] = std::tan(10.0f * kDegrees);
+    shadowView[100] = 1.0f;
+  }
+  void photoReal(const View& v, const Ramp& r) {
+    vr3dsdms(nullptr, volume.data(), 512, 512, 512, kSize, kSize, 200, r.low, r.high, v.a1, v.a2, 0.0f,
+             fiveLights.data(), 8);
+    vr3dzxms(picture.data(), volume.data(), colours.data(), 512, 512, 512, kSize, kSize, 200, r.low, r.high, v.a1, v.a2,
+             0.0f, fiveLights.data(), 0.7f, material, 8);
+  }
+  void shadowed(const View& v, const Ramp& r) {
+    vr3dsd9ms(nullptr, volume.data(), 512, 512, 512, kSize, kSize, 200, r.low, r.high, v.a1, v.a2, 0.0f, shadowView[2],
+              shadowView[3]);
+    vr3dz9ms(picture.data(), volume.data(), colours.data(), 512, 512, 512, kSize, kSize, 200, r.low, r.high, v.a1, v.a2,
+             0.0f, shadowView.data(), 0.35f, material);
+  }
+};
+
+LightPairScene* lightPairScene() {
+  static LightPairScene* scene = new LightPairScene;
+  return scene;
+}
+
+// Views 0 front and 2 oblique of kViews; ramps 0 skin and 1 bone.
+template <typename Pair>
+void pairAgainstVtk(benchmark::State& state, Pair renderPair) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("VTK draws through OpenGL: run under a display (xvfb-run -a ...)");
+    return;
+  }
+  const View& view = kViews[state.range(0)];
+  const Ramp& ramp = kRamps[state.range(1)];
+  VtkScene& peer = *vtkScene();
+  LightPairScene& ours = *lightPairScene();
+  peer.setRamp(ramp);
+  peer.setView(view);
+  peer.render();  // first frame of a ramp: VTK builds its gradient and space-leaping tables
+  renderPair(ours, view, ramp);
+  timeAgainstPeer(state, [&] {
+    renderPair(ours, view, ramp);
+    benchmark::DoNotOptimize(ours.picture.data());
+  }, [&] { return peer.render(); });
+}
+
+void photoRealPairAgainstVtk(benchmark::State& state) {
+  pairAgainstVtk(state, [](LightPairScene& s, const View& v, const Ramp& r) { s.photoReal(v, r); });
+}
+
+void shadowPairAgainstVtk(benchmark::State& state) {
+  pairAgainstVtk(state, [](LightPairScene& s, const View& v, const Ramp& r) { s.shadowed(v, r); });
+}
+
+BENCHMARK(photoRealPairAgainstVtk)
+    ->ArgNames({"view", "ramp"})
+    ->ArgsProduct({{0, 2}, {0, 1}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(shadowPairAgainstVtk)
+    ->ArgNames({"view", "ramp"})
+    ->ArgsProduct({{0, 2}, {0, 1}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,14 +1,18 @@
 #include "light_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "empty_space.h"
 #include "kept_volumes.h"
 #include "five_light_shading.h"
+#include "gradient_lanes.h"
 #include "kestrave/worker_fan_out.h"
+#include "lane_caster.h"
 #include "light_volume.h"
 #include "ray_caster.h"
+#include "step_accumulation.h"
 #include "surface_shading.h"
 #include "vector_clones.h"
 
@@ -48,22 +52,45 @@ struct LitRuleBase {
     return ray;
   }
   int sampleCount(const RenderFrame&) const { return sampleTotal; }
-  // Sample index + 1 lies at depth -ny/2 + (index + 1) * depthStep. Each accumulated step may round by half a
-  // unit in the last place of the largest coordinate; the clip allows for all of them twice over.
-  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
-    const double reach = std::fabs(static_cast<double>(ray.u)) + std::fabs(static_cast<double>(ray.v)) +
-                         std::fabs(depthStep) * (sampleTotal + 1) + f.halfX + f.halfY + f.halfZ;
-    const double drift = (sampleTotal + 8.0) * reach * std::ldexp(1.0, -23);
-    clipRaySteps<kEdge>(f, ray.u, ray.v, -static_cast<double>(f.halfY) + depthStep, depthStep, first, end, drift);
+  // Sample index + 1 lies at depth -ny/2 + (index + 1) * depthStep. The steps of the picture's rays are clipped by one
+  // clipper, made for the largest |u| + |v| of the picture and the drift of the ray that reaches furthest: a wider
+  // bound than a ray's own keeps every step that passes the exact test, and what it names certainly inside still is.
+  std::unique_ptr<StepClipper<kEdge>> clipper;
+  void stepRange(const RenderFrame&, const Ray& ray, int& first, int& end) const {
+    clipper->clip(ray.u, ray.v, first, end);
   }
-  // Sample k = index + 1 lies k steps along the ray. The steps are accumulated one by one, also across
-  // samples the caster passes over, so every position is the same however the ray is walked.
+  // The same, also naming the steps [innerFirst, innerEnd) certainly inside the sample bounds.
+  void stepRange(const RenderFrame&, const Ray& ray, int& first, int& end, int& innerFirst, int& innerEnd) const {
+    clipper->clip(ray.u, ray.v, first, end, &innerFirst, &innerEnd);
+  }
+  void makeClipper(const RenderFrame& f, int width, int height) {
+    // u and v are monotonic in the column and row, so the corners bound |u| + |v|; a view that is not finite
+    // keeps it so, and the clipper then keeps every step.
+    double extent = 0.0;
+    for (const int row : {0, height - 1})
+      for (const int column : {0, width - 1}) {
+        float u, v;
+        pixelToView(f, row, column, zoom, panH, panV, u, v);
+        const double here = std::fabs(double(u)) + std::fabs(double(v));
+        if (std::isnan(here) || here > extent) extent = here;
+      }
+    // Each accumulated step may round by half a unit in the last place of the largest coordinate; the bound
+    // allows for all of them twice over.
+    const double reach = extent + std::fabs(depthStep) * (sampleTotal + 1) + f.halfX + f.halfY + f.halfZ;
+    const double drift = (sampleTotal + 8.0) * reach * std::ldexp(1.0, -23);
+    clipper = std::make_unique<StepClipper<kEdge>>(f, -static_cast<double>(f.halfY) + depthStep, depthStep, sampleTotal,
+                                                   extent, drift);
+  }
+  // Sample k = index + 1 lies k steps along the ray. The steps are accumulated as one by one (accumulateSteps takes
+  // long runs at once with the same result), also across samples the caster passes over, so every position is the
+  // same however the ray is walked.
   Point3 samplePosition(const RenderFrame&, Ray& ray, int index) const {
-    while (ray.stepsTaken <= index) {
-      ray.position.x += step.x;
-      ray.position.y += step.y;
-      ray.position.z += step.z;
-      ++ray.stepsTaken;
+    const int steps = index + 1 - ray.stepsTaken;
+    if (steps > 0) {
+      ray.position.x = accumulateSteps(ray.position.x, step.x, steps);
+      ray.position.y = accumulateSteps(ray.position.y, step.y, steps);
+      ray.position.z = accumulateSteps(ray.position.z, step.z, steps);
+      ray.stepsTaken = index + 1;
     }
     return ray.position;
   }
@@ -97,11 +124,35 @@ struct LitRuleBase {
 };
 
 struct HalfStepRule : LitRuleBase {
+  // Half a sample per step on every axis: the map's clear samples cover twice as many steps. The accumulated
+  // positions stray from the exact ones by far less than the sample the map keeps in reserve (see makeClipper).
+  static constexpr int kStepsPerSample = 2;
+  float quietSpecular;  // material.quietSpecularLimit()
+  float loudSpecular;   // material.loudSpecularLimit()
+
   bool shade(const RenderFrame& f, const Point3& p, float& factor) const {
     const SurfaceLight lit = gradshade5(f.volume, f.nx, f.ny, p.x, p.y, p.z, f.rotation, lights);
     if (!lit.surface) return false;
     factor = material.factor(lit);
     return true;
+  }
+  // shade() for `count` positions at once, one vector lane each, with the operations of gradshade5 per lane.
+  void shadeLanes(const RenderFrame& f, const float* xs, const float* ys, const float* zs, int count, bool* surface,
+                  float* factor) const {
+    NormalLanes normal;
+    viewNormalLanes(f.volume, f.nx, f.ny, xs, ys, zs, count, f.rotation, normal);
+    lanes::Floats length, cosine, mean{}, specular;
+    normalLengths(normal, length);
+    for (int l = 0; l < kLightCount; ++l) {
+      lightCosines(normal, lights.light[l], length, cosine);
+      mean += 0.2f * cosine;
+    }
+    lightCosines(normal, lights.halfway, length, specular);
+    for (int lane = 0; lane < count; ++lane) {
+      surface[lane] = !(normal.q[lane] <= kNoSurfaceLimit);
+      if (surface[lane])
+        factor[lane] = material.factor(SurfaceLight{true, mean[lane], specular[lane]}, quietSpecular, loudSpecular);
+    }
   }
   float weight(float factor, float alpha, float T, const Ray& ray, int index) const {
     return factor * alpha * T * lightAt(ray, static_cast<float>(index) * 0.5f);
@@ -129,7 +180,7 @@ struct PerLightRule : LitRuleBase {
 // The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
 LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
 void castLitRows(const RenderFrame& f, const HalfStepRule& rule, int rowBegin, int rowEnd) {
-  castRows(f, rule, rowBegin, rowEnd);
+  castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
 LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
 void castLitRows(const RenderFrame& f, const PerLightRule& rule, int rowBegin, int rowEnd) {
@@ -147,14 +198,22 @@ void renderLit(const LitRenderArguments& a, Rule& rule, float depthStep, int sam
   frame.emptySpace = emptySpace.ifUsable();
   rule.light = light.get();
   rule.setUp(frame, a, depthStep, samples);
-  const int band = a.height / workers;
-  kestrave::fanOut(workers, [&](int worker) { castLitRows(frame, rule, worker * band, (worker + 1) * band); });
+  rule.makeClipper(frame, a.width, a.height);
+  // The workers' bands (rows past them stay as they are), shared out in small chunks among one thread per core:
+  // rays are independent, so the picture is the same, and the chunks even out rows of unequal cost.
+  const int rows = a.height / workers * workers;
+  constexpr int kRowsPerChunk = 8;
+  kestrave::fanOutChunks(std::min(workers, kestrave::availableCores()), rows, kRowsPerChunk,
+                         [&](int rowBegin, int rowEnd) { castLitRows(frame, rule, rowBegin, rowEnd); });
 }
 
 }  // namespace
 
 void renderLitHalfSteps(const LitRenderArguments& a) {
   HalfStepRule rule;
+  rule.material = {a.material[0], a.material[1], a.material[2], a.ambient};
+  rule.quietSpecular = rule.material.quietSpecularLimit();
+  rule.loudSpecular = rule.material.loudSpecularLimit();
   renderLit(a, rule, 0.5f, 2 * a.ny, a.workers);
 }
 

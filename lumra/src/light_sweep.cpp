@@ -1,6 +1,7 @@
 #include "light_sweep.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 #include <utility>
@@ -311,6 +312,14 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
       // outside are rounded as if at sample (1, 1, 1) and then dropped, so the loop needs no branch.
       ptrdiff_t* lightElements = elements + side * l;
       int* lightColumns = readColumns + side * l;
+      // A row whose light is dark everywhere reads nothing.
+      const float* cells = next + mapSize * l + static_cast<size_t>(side) * row;
+      float brightest = 0.0f;
+      for (int column = 0; column < side; ++column) brightest = std::max(brightest, cells[column]);
+      if (!(brightest > kDarkLimit)) {
+        readCount[parity][l] = 0;
+        continue;
+      }
       for (int column = 0; column < side; ++column) {
         const Point3 p =
             g.rotation.map(sweep.columnPosition[column] + lightU, lightV, depth, g.halfX, g.halfY, g.halfZ);
@@ -324,12 +333,13 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
         sampleZ[column] = z;
         lightElements[column] = inside ? static_cast<ptrdiff_t>(x + strideY * y + strideZ * z) : ptrdiff_t(-1);
       }
-      // Samples the empty-space map shows to lie below low absorb nothing and are not read; the others
-      // are listed in order of column (the list overwrites the elements already passed).
+      // Cells whose light has fallen to the dark limit, and samples the empty-space map shows to lie below low,
+      // absorb nothing and are not read; the others are listed in order of column (the list overwrites the
+      // elements already passed).
       int count = 0;
       for (int column = 0; column < side; ++column) {
         const ptrdiff_t element = lightElements[column];
-        if (element < 0) continue;
+        if (element < 0 || !(cells[column] > kDarkLimit)) continue;
         const bool read = sweep.below.clearSteps(sampleX[column], sampleY[column], sampleZ[column]) < 0;
         __builtin_prefetch(g.volume + (read ? element : 0));
         lightElements[count] = element;
@@ -339,10 +349,8 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
       readCount[parity][l] = count;
     }
   };
-  if (rowBegin < rowEnd) findSamples(rowBegin, 0);
-  for (int row = rowBegin; row < rowEnd; ++row) {
-    const int parity = (row - rowBegin) & 1;
-    if (row + 1 < rowEnd) findSamples(row + 1, parity ^ 1);
+  // The light a row's cells take from the previous layer.
+  auto propagate = [&](int row) {
     for (int l = 0; l < 5; ++l) {
       const int* columnIndex = sweep.columnIndex[l].data();
       const SourcePosition source = sweep.rowSource[l][row];
@@ -372,6 +380,22 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
           cells[column] =
               lightcubic(map, side, columnIndex[column], columnFraction[column], source.index, source.fraction);
       }
+    }
+  };
+  // A row's light from the previous layer does not depend on the absorption in the rows before it: rows take
+  // their light two rows ahead, and the next row finds (and fetches) the samples where light is left while the
+  // light of the row after it is formed and this row absorbs.
+  if (rowBegin < rowEnd) {
+    propagate(rowBegin);
+    findSamples(rowBegin, 0);
+  }
+  if (rowBegin + 1 < rowEnd) propagate(rowBegin + 1);
+  for (int row = rowBegin; row < rowEnd; ++row) {
+    const int parity = (row - rowBegin) & 1;
+    if (row + 1 < rowEnd) findSamples(row + 1, parity ^ 1);
+    if (row + 2 < rowEnd) propagate(row + 2);
+    for (int l = 0; l < 5; ++l) {
+      float* cells = next + mapSize * l + static_cast<size_t>(side) * row;
       // What the volume absorbs where light is left.
       const ptrdiff_t* lightElements = scratch.elements + rowSamples * parity + side * l;
       const int* lightColumns = scratch.columns + rowSamples * parity + side * l;
@@ -405,12 +429,15 @@ void buildLightVolume(const LightSweepArguments& a) {
   std::unique_ptr<int[]> columnScratch;
   std::unique_ptr<int[]> nearestScratch;
   const size_t nearestScratchSize = static_cast<size_t>(3) * a.side;
+  // The K bands are shared out among one thread per core: threads beyond the cores would only take turns on them,
+  // and every round waits for the slowest. Which thread sweeps a band does not change its cells.
+  const int threads = band > 0 ? std::min(a.workers, kestrave::availableCores()) : 0;
   if (band > 0) {
     // Zeroed: the column loops compute every column and keep only those whose source lies inside.
-    rowScratch.reset(new (std::nothrow) float[a.workers * rowScratchSize]());
-    sampleScratch.reset(new (std::nothrow) ptrdiff_t[a.workers * sampleScratchSize]);
-    columnScratch.reset(new (std::nothrow) int[a.workers * sampleScratchSize]);
-    nearestScratch.reset(new (std::nothrow) int[a.workers * nearestScratchSize]);
+    rowScratch.reset(new (std::nothrow) float[threads * rowScratchSize]());
+    sampleScratch.reset(new (std::nothrow) ptrdiff_t[threads * sampleScratchSize]);
+    columnScratch.reset(new (std::nothrow) int[threads * sampleScratchSize]);
+    nearestScratch.reset(new (std::nothrow) int[threads * nearestScratchSize]);
     if (!rowScratch || !sampleScratch || !columnScratch || !nearestScratch) return;
   }
 
@@ -421,17 +448,21 @@ void buildLightVolume(const LightSweepArguments& a) {
   const size_t side = static_cast<size_t>(a.side);
   // Each layer reads the whole previous layer, so the workers of one layer all finish before the next; the
   // workers live for the whole sweep and wait between layers.
+  // Each thread takes the next band of the layer as it finishes one, so a thread the system holds back delays
+  // the layer less.
+  std::atomic<int> nextBand{0};
   kestrave::fanOutRounds(
-      band > 0 ? a.workers : 0, kLightLayers,
-      [&](int worker, int layerIndex) {
-        const BandScratch scratch{rowScratch.get() + worker * rowScratchSize, scratchRows,
-                                  sampleScratch.get() + worker * sampleScratchSize,
-                                  columnScratch.get() + worker * sampleScratchSize,
-                                  nearestScratch.get() + worker * nearestScratchSize};
-        sweepBand(sweep, maps.previous.get(), maps.next.get(), lightVolume->layer(layerIndex), layerIndex,
-                  worker * band, (worker + 1) * band, scratch);
+      threads, kLightLayers,
+      [&](int thread, int layerIndex) {
+        const BandScratch scratch{
+            rowScratch.get() + thread * rowScratchSize, scratchRows, sampleScratch.get() + thread * sampleScratchSize,
+            columnScratch.get() + thread * sampleScratchSize, nearestScratch.get() + thread * nearestScratchSize};
+        for (int worker; (worker = nextBand.fetch_add(1, std::memory_order_relaxed)) < a.workers;)
+          sweepBand(sweep, maps.previous.get(), maps.next.get(), lightVolume->layer(layerIndex), layerIndex,
+                    worker * band, (worker + 1) * band, scratch);
       },
       [&](int layerIndex) {
+        nextBand.store(0, std::memory_order_relaxed);  // every thread of the layer has finished
         // Rows no worker owns keep the full light they started with.
         sweep.meanOfLights(maps.next.get(), lightVolume->layer(layerIndex), side * band * a.workers, side * side);
         // Rows outside the bands are never written in either set, so exchanging the sets equals copying.

@@ -1,8 +1,13 @@
 #include "shadow_renderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "empty_space.h"
+#include "gradient_lanes.h"
 #include "kept_volumes.h"
 #include "kestrave/worker_fan_out.h"
+#include "lane_caster.h"
 #include "ray_caster.h"
 #include "shadow_grid.h"
 #include "shadow_volume.h"
@@ -18,8 +23,11 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
                       InterpolatedValue,
                       PhongShading {
   static constexpr int kEdge = 1;
+  // Samples lie one unit of depth apart at exact positions: renderShadowed tells the map the rays' advance.
+  static constexpr bool kAdvanceGiven = true;
   const float endThreshold = 0.001f;
-  const int16_t* grid;  // null: full light everywhere
+  float quietSpecular, loudSpecular;  // material.quietSpecularLimit(), material.loudSpecularLimit()
+  const ShadowVolume* grid;           // null: full light everywhere
   int32_t width, height, gridSize;
   float lightX, lightY;
 
@@ -28,14 +36,17 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
     int row, column;
   };
 
-  ShadowedRule(const VariantArguments& a, const int16_t* grid, int32_t gridSize)
+  ShadowedRule(const VariantArguments& a, const ShadowVolume* grid, int32_t gridSize)
       : PhongShading(a.view[2], a.view[3], a.view[0], a.view[1], a.material, a.ambient),
         grid(grid),
         width(a.width),
         height(a.height),
         gridSize(gridSize),
         lightX(a.view[2]),
-        lightY(a.view[3]) {}
+        lightY(a.view[3]) {
+    quietSpecular = material.quietSpecularLimit();
+    loudSpecular = material.loudSpecularLimit();
+  }
 
   Ray beginRay(const RenderFrame& f, int row, int column) const {
     Ray ray;
@@ -44,16 +55,31 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
     ray.column = column;
     return ray;
   }
-  void stepRange(const RenderFrame& f, const Ray& ray, int& first, int& end) const {
-    clipSteps<kEdge>(f, ray.u, ray.v, first, end);
+  // One clipper for every ray of the picture, made for the largest |u| + |v| of the picture (renderShadowed).
+  const StepClipper<kEdge>* clipper = nullptr;
+  void stepRange(const RenderFrame&, const Ray& ray, int& first, int& end, int& innerFirst, int& innerEnd) const {
+    clipper->clip(ray.u, ray.v, first, end, &innerFirst, &innerEnd);
+  }
+  // shade() for `count` positions at once, one vector lane each.
+  void shadeLanes(const RenderFrame& f, const float* xs, const float* ys, const float* zs, int count, bool* surface,
+                  float* factor) const {
+    SurfaceLights lit;
+    gradshadeLanes(f.volume, f.nx, f.ny, xs, ys, zs, count, f.rotation, diffuseLight, halfway, lit);
+    for (int lane = 0; lane < count; ++lane) {
+      surface[lane] = lit.surface[lane];
+      if (lit.surface[lane])
+        factor[lane] =
+            material.factor(SurfaceLight{true, lit.diffuse[lane], lit.specular[lane]}, quietSpecular, loudSpecular);
+    }
   }
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     return f.rotation.map(ray.u, ray.v, depthOf(f, step), f.halfX, f.halfY, f.halfZ);
   }
   // Step s is depth index s - floor(ny/2), so it is the grid's depth index h itself.
   float weight(float factor, float alpha, float T, const Ray& ray, int step) const {
-    const float light =
-        grid ? shadowfetch(grid, width, height, gridSize, ray.column, ray.row, step, lightX, lightY) : 1.0f;
+    const float light = grid ? shadowfetch([this](size_t c, size_t r, size_t l) { return grid->cell(c, r, l); }, width,
+                                           height, gridSize, ray.column, ray.row, step, lightX, lightY)
+                             : 1.0f;
     return light * factor * alpha * T;
   }
 };
@@ -61,7 +87,7 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
 // The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
 LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
 void castShadowedRows(const RenderFrame& f, const ShadowedRule& rule, int rowBegin, int rowEnd) {
-  castRows(f, rule, rowBegin, rowEnd);
+  castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
 
 }  // namespace
@@ -70,14 +96,37 @@ void renderShadowed(const VariantArguments& a, int32_t gridSize) {
   constexpr int kWorkers = 8;
   // Taken over here, released when the call ends, whatever happens.
   const ShadowVolume shadow = takeShadowVolume();
-  const int16_t* grid = shadow.cells && shadow.gridSize == gridSize ? shadow.cells.get() : nullptr;
+  const ShadowVolume* grid = shadow.gridSize() != 0 && shadow.gridSize() == gridSize ? &shadow : nullptr;
   RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
                     a.a3);
-  const EmptySpaceMap emptySpace = emptySpaceMapOf(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
+  EmptySpaceMap emptySpace = emptySpaceMapOf(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
+  // A unit of depth per step: a turned view advances less than a sample per step on every axis. A sample inside
+  // the volume lies at most its diagonal from the centre, which bounds the rounding of its position (twice over
+  // for a difference of two positions).
+  double dx, dy, dz;
+  depthAxis(frame.rotation, dx, dy, dz);
+  const double rounding = 2.0 * (1e-3 + 4e-6 * 4.0 * (double(a.nx) + a.ny + a.nz));
+  emptySpace.allowForAdvance(std::max({std::fabs(dx), std::fabs(dy), std::fabs(dz)}), rounding);
   frame.emptySpace = emptySpace.ifUsable();
-  const ShadowedRule rule(a, grid, gridSize);
-  const int band = a.height / kWorkers;
-  kestrave::fanOut(kWorkers, [&](int worker) { castShadowedRows(frame, rule, worker * band, (worker + 1) * band); });
+  ShadowedRule rule(a, grid, gridSize);
+  // u and v are monotonic in the column and row, so the corners bound |u| + |v|; a view that is not finite keeps
+  // it so, and the clipper then keeps every step.
+  double extent = 0.0;
+  for (const int row : {0, a.height - 1})
+    for (const int column : {0, a.width - 1}) {
+      float u, v;
+      pixelToView(frame, row, column, 1.0f, 0.0f, 0.0f, u, v);
+      const double here = std::fabs(double(u)) + std::fabs(double(v));
+      if (std::isnan(here) || here > extent) extent = here;
+    }
+  const StepClipper<ShadowedRule::kEdge> clipper(frame, -static_cast<double>(a.ny / 2), 1.0, rule.sampleCount(frame),
+                                                 extent);
+  rule.clipper = &clipper;
+  // The workers' bands (rows past them stay as they are), shared out in chunks among one thread per core.
+  const int rows = a.height / kWorkers * kWorkers;
+  constexpr int kRowsPerChunk = 8;
+  kestrave::fanOutChunks(std::min(kWorkers, kestrave::availableCores()), rows, kRowsPerChunk,
+                         [&](int rowBegin, int rowEnd) { castShadowedRows(frame, rule, rowBegin, rowEnd); });
 }
 
 }  // namespace lumra

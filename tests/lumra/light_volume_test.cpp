@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "phantom/phantom.h"
 #include "reference_light.h"
 #include "render_fixtures.h"
+#include "step_accumulation.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The huge light maps requested below must fail as an allocation, not abort the test program.
@@ -116,6 +118,46 @@ TEST(LightCubic, MatchesReferenceInsideAndAtTheBorders) {
       }
 }
 
+// Many additions of one step taken at once give the position the additions one by one give: across binades, at
+// ties between two floats, for negative positions and through zero.
+TEST(StepAccumulation, EqualsTheAdditionsOneByOne) {
+  const auto oneByOne = [](float position, float step, int count) {
+    for (int k = 0; k < count; ++k) position += step;
+    return position;
+  };
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> position(-700.0f, 700.0f), step(-0.5f, 0.5f);
+  std::uniform_int_distribution<int> count(0, 2100);
+  struct Case {
+    float position, step;
+    int count;
+  };
+  std::vector<Case> cases = {{1.0f, 0.5f, 100},
+                             {255.99f, 0.0001f, 1000},
+                             {256.0f, -0.25f, 1030},
+                             {-3.0f, 0.4999f, 40},
+                             {0.3f, -0.2f, 25},
+                             {511.5f, 0.5f, 1024},
+                             // Exactly halfway between floats of the binade [256, 512): ties round to even.
+                             {300.0f, std::ldexp(1.0f, -16) * 3.0f, 500},
+                             {300.0f, std::ldexp(1.0f, -16), 700},
+                             {-300.0f, -std::ldexp(1.0f, -16) * 5.0f, 900},
+                             {2.0f, 0.0f, 50},
+                             {128.0f, -std::ldexp(1.0f, -18), 3000}};
+  for (int k = 0; k < 20000; ++k) cases.push_back({position(random), step(random), count(random)});
+  // Steps whose size is a few units in the last place of the position: most prone to ties and drift.
+  for (int k = 0; k < 5000; ++k) {
+    const float p = position(random);
+    cases.push_back({p, std::ldexp(static_cast<float>(k % 13) - 6.0f, -17 + k % 7), count(random)});
+  }
+  for (const Case& c : cases) {
+    const float expected = oneByOne(c.position, c.step, c.count);
+    const float got = lumra::accumulateSteps(c.position, c.step, c.count);
+    ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+        << c.position << " + " << c.count << " x " << c.step << ": " << got << " instead of " << expected;
+  }
+}
+
 TEST(LightCubic, OutsideTheInnerCellsGivesFullLight) {
   constexpr int kSide = 6;
   const std::vector<float> dark(kSide * kSide, 0.0f);
@@ -211,6 +253,30 @@ TEST_P(LitPairMatchesReference, PerLightByteForByte) {
   for (size_t i = 0; i < fast.size(); ++i) ASSERT_EQ(fast[i], slow[i]) << "byte " << i << " pixel " << i / 4;
 }
 
+// Blocks far inside a volume of air: rays cross tens of samples of empty space before them, where the renderer
+// leaps over long runs of accumulated steps at once.
+TEST(LitRenderer, LongLeapsThroughAirMatchTheReference) {
+  Volume volume(96, 96, 96, -1000);
+  volume.box(40, 55, 42, 53, 38, 57, 1200);
+  volume.box(60, 63, 20, 75, 44, 47, 300);
+  for (const float a1 : {0.0f, 0.47f, -2.2f}) {
+    Scene s;
+    s.a1 = a1;
+    s.a2 = 0.31f;
+    s.view = lumra_test::viewParams(0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+    s.fiveLights();
+    s.low = -950.0f;
+    s.high = 400.0f;
+    s.side = 20;
+    s.workers = 4;
+    sweep(volume, s);
+    const std::vector<uint8_t> fast = renderHalfSteps(volume, 40, 40, s);
+    const std::vector<uint8_t> slow = renderReference(reference::LitVariant::HalfSteps, volume, &volume, 40, 40, s);
+    ASSERT_GT(colourSum(slow), 0);
+    ASSERT_EQ(fast, slow) << "a1 " << a1;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Views, LitPairMatchesReference,
     ::testing::Values(PairCase{"front", 40, 32, 32, 24, 4, 0, 0, 0, 1, 0, 0, 150, 400, 1},
@@ -221,7 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Rays nearly parallel to the volume's faces, where accumulated steps drift furthest
                       // from the exact line relative to their motion across a face.
                       PairCase{"grazing", 40, 40, 40, 20, 4, 0.0003f, -0.0002f, 0.0001f, 1, 0, 0, -300, 300, 1},
-                      PairCase{"behind", 32, 32, 32, 16, 4, 3.14159265f, 0, 0, 1.2f, -1.5f, 2.0f, -300, 300, 1}),
+                      PairCase{"behind", 32, 32, 32, 16, 4, 3.14159265f, 0, 0, 1.2f, -1.5f, 2.0f, -300, 300, 1},
+                      // The skin ramp from an oblique view: long leaps through the air around the body, light that
+                      // goes dark soon after the skin, more workers than cores.
+                      PairCase{"skinOblique", 48, 48, 40, 24, 8, 0.61f, 0.44f, 0, 1, 0, 0, -950, 400, 1}),
     [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------

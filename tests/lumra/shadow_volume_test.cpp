@@ -1,4 +1,6 @@
 // The shadow grid (built row band by row band) and the renderer lit through it.
+#include "shadow_volume.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,6 +95,22 @@ TEST_P(ShadowGridMatchesReference, CellForCell) {
     shadowed += grid[i] < 1000;
   }
   EXPECT_GT(shadowed, 0u) << "the case must cast a shadow";
+}
+
+// The library's shadow volume keeps only part of each column; every cell it answers is the swept one.
+TEST_P(ShadowGridMatchesReference, LibraryVolumeAnswersEveryCellOfTheSweep) {
+  const GridCase& c = GetParam();
+  const Volume volume = phantom(c.size);
+  const std::vector<int16_t> grid = sweptGrid(volume, c.M, c.light);
+  const Light& l = c.light;
+  lumra::buildShadowVolumeBanded(
+      {volume.samples.data(), volume.nx, volume.ny, volume.nz, c.M, l.low, l.high, l.a1, l.a2, l.a3, l.lx, l.ly});
+  const lumra::ShadowVolume shadow = lumra::takeShadowVolume();
+  ASSERT_EQ(shadow.gridSize(), c.M);
+  const int G = 3 * c.M;
+  for (int D = 0; D < 256; ++D)
+    for (int j = 0; j < G; ++j)
+      for (int A = 0; A < G; ++A) ASSERT_EQ(shadow.cell(A, j, D), cell(grid, G, A, j, D)) << A << "," << j << "," << D;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lights, ShadowGridMatchesReference,
