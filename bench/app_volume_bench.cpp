@@ -20,6 +20,7 @@
 #include "frame/library_exports.h"
 #include "frame/program_state.h"
 #include "frame/slice_loader.h"
+#include "paired_timing.h"
 #include "volume/volume_assembly.h"
 #include "volume/volume_file.h"
 
@@ -114,34 +115,14 @@ void Volmake200SlicesReadsOnly(benchmark::State& run) {
   for (auto _ : run) readsOnlyOnce(*state);
 }
 
-// Ours and its baseline one after the other in every iteration, so that both see the same load on a shared
-// machine. The iteration's time is ours; the counters give the mean of each (ms) and time_ratio = ours /
-// baseline.
-template <typename Ours, typename Baseline>
-void timePair(benchmark::State& run, const Ours& ours, const Baseline& baseline) {
-  using Clock = std::chrono::steady_clock;
-  double oursSeconds = 0.0, baselineSeconds = 0.0;
-  for (auto _ : run) {
-    const Clock::time_point start = Clock::now();
-    ours();
-    const Clock::time_point between = Clock::now();
-    baseline();
-    const Clock::time_point end = Clock::now();
-    const double oursTime = std::chrono::duration<double>(between - start).count();
-    run.SetIterationTime(oursTime);
-    oursSeconds += oursTime;
-    baselineSeconds += std::chrono::duration<double>(end - between).count();
-  }
-  const double n = static_cast<double>(run.iterations());
-  run.counters["ours_ms"] = 1e3 * oursSeconds / n;
-  run.counters["baseline_ms"] = 1e3 * baselineSeconds / n;
-  run.counters["time_ratio"] = baselineSeconds > 0.0 ? oursSeconds / baselineSeconds : 0.0;
-}
+// The counters ours_ms, baseline_ms and time_ratio = ours / baseline.
+const kestrave::bench::CounterNames kPairNames{"ours_ms", "baseline_ms", "time_ratio"};
 
 // "Volmake" against the reads alone: time_ratio is the figure to hold at 2 or below.
 void VolmakeVersusReadsOnly(benchmark::State& run) {
   auto state = sliceCatalogue();
-  timePair(run, [&state] { volmakeOnce(*state); }, [&state] { readsOnlyOnce(*state); });
+  kestrave::bench::timePair(
+      run, kPairNames, [&state] { volmakeOnce(*state); }, [&state] { readsOnlyOnce(*state); });
 }
 
 std::string fullVolumeFile() {
@@ -191,8 +172,8 @@ void LoadVolumeFileVersusPlainRead(benchmark::State& run) {
   volume::LoadVolumeFile(path, volumes, tessik(), dialogs);
   std::vector<char> buffer(volume::kVolumeBytes, 1);
   bool loaded = true;
-  timePair(
-      run, [&] { loaded = volume::LoadVolumeFile(path, volumes, tessik(), dialogs) && loaded; },
+  kestrave::bench::timePair(
+      run, kPairNames, [&] { loaded = volume::LoadVolumeFile(path, volumes, tessik(), dialogs) && loaded; },
       [&] {
         int descriptor = ::open(path.c_str(), O_RDONLY);
         std::string failure;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lumra.h"
+#include "paired_timing.h"
 #include "phantom/render_scene.h"
 
 namespace {
@@ -26,27 +27,16 @@ void depthCut(benchmark::State& state) {
 // shared machine: the iteration's time is the cut's; the counters give the mean of each and ratio = cut /
 // restore (a copy of the volume).
 void depthCutVersusRestore(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   const std::vector<int16_t>& saved = kestrave::phantom::sharedVolume512();
   std::vector<int16_t> volume = saved;
-  double cutSeconds = 0.0, restoreSeconds = 0.0;
-  for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    cut3drestore(volume.data(), saved.data(), 512, 512, 512);
-    benchmark::ClobberMemory();
-    const Clock::time_point restored = Clock::now();
-    cut3dexec(volume.data(), 512, 512, 512, 0.5236f, 0.3491f, 0.0f, 20);
-    benchmark::ClobberMemory();
-    const Clock::time_point cut = Clock::now();
-    const double cutTime = std::chrono::duration<double>(cut - restored).count();
-    state.SetIterationTime(cutTime);
-    cutSeconds += cutTime;
-    restoreSeconds += std::chrono::duration<double>(restored - start).count();
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["cut_ms"] = 1e3 * cutSeconds / n;
-  state.counters["restore_ms"] = 1e3 * restoreSeconds / n;
-  state.counters["ratio"] = restoreSeconds > 0.0 ? cutSeconds / restoreSeconds : 0.0;
+  kestrave::bench::timePair(
+      state, {"cut_ms", "restore_ms", "ratio"},
+      [&] { cut3dexec(volume.data(), 512, 512, 512, 0.5236f, 0.3491f, 0.0f, 20); },
+      [&] {
+        cut3drestore(volume.data(), saved.data(), 512, 512, 512);
+        benchmark::ClobberMemory();
+      },
+      kestrave::bench::Order::kBaselineFirst);
 }
 
 void restore(benchmark::State& state) {

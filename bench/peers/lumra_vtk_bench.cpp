@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lumra.h"
+#include "paired_timing.h"
 #include "phantom/render_scene.h"
 #include "vtk_scene.h"
 
@@ -58,24 +59,11 @@ LumraScene* lumraScene() {
   return scene;
 }
 
-// One lumra picture and one of the peer per iteration: lumra's time is the iteration's, and the
-// counters give the mean time of each and their ratio.
+// One lumra picture and one of the peer per iteration (the peer timing its own): lumra's time is the
+// iteration's, and the counters give the mean time of each and their ratio.
 template <typename Ours, typename Peer>
 void timeAgainstPeer(benchmark::State& state, Ours renderOurs, Peer renderPeer) {
-  double lumraSeconds = 0.0, vtkSeconds = 0.0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    renderOurs();
-    const double ourTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double peerTime = renderPeer();
-    state.SetIterationTime(ourTime);
-    lumraSeconds += ourTime;
-    vtkSeconds += peerTime;
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["lumra_ms"] = 1000.0 * lumraSeconds / n;
-  state.counters["vtk_ms"] = 1000.0 * vtkSeconds / n;
-  state.counters["ratio"] = vtkSeconds > 0.0 ? lumraSeconds / vtkSeconds : 0.0;
+  kestrave::bench::timePair(state, {"lumra_ms", "vtk_ms", "ratio"}, renderOurs, renderPeer);
 }
 
 bool displayMissing(benchmark::State& state) {
@@ -231,10 +219,13 @@ void pairAgainstVtk(benchmark::State& state, Pair renderPair) {
   peer.setView(view);
   peer.render();  // first frame of a ramp: VTK builds its gradient and space-leaping tables
   renderPair(ours, view, ramp);
-  timeAgainstPeer(state, [&] {
-    renderPair(ours, view, ramp);
-    benchmark::DoNotOptimize(ours.picture.data());
-  }, [&] { return peer.render(); });
+  timeAgainstPeer(
+      state,
+      [&] {
+        renderPair(ours, view, ramp);
+        benchmark::DoNotOptimize(ours.picture.data());
+      },
+      [&] { return peer.render(); });
 }
 
 void photoRealPairAgainstVtk(benchmark::State& state) {

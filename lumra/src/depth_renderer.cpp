@@ -5,9 +5,9 @@
 #include <cstddef>
 
 #include "empty_space.h"
-#include "kept_volumes.h"
 #include "gradient_lanes.h"
 #include "gradient_shading.h"
+#include "kept_volumes.h"
 #include "kestrave/worker_fan_out.h"
 #include "lane_caster.h"
 #include "ray_caster.h"
@@ -129,20 +129,6 @@ LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, co
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
 
-// The largest |u| + |v| of the picture's rays: at a corner, since u and v are monotonic in the column and row. A
-// view that is not finite keeps it so (not a number), and a clipper given it then keeps every step.
-double largestViewExtent(const RenderFrame& frame, int width, int height, float zoom, float panH, float panV) {
-  double extent = 0.0;
-  for (const int row : {0, height - 1})
-    for (const int column : {0, width - 1}) {
-      float u, v;
-      pixelToView(frame, row, column, zoom, panH, panV, u, v);
-      const double here = std::fabs(double(u)) + std::fabs(double(v));
-      if (std::isnan(here) || here > extent) extent = here;
-    }
-  return extent;
-}
-
 // Rows 0 .. rows - 1 of the picture.
 template <Turn kTurn, bool kWholeSamplesLikely>
 void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame, int rows) {
@@ -176,13 +162,7 @@ void renderDepth(const DepthRenderArguments& a) {
   RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
                     a.a3);
   EmptySpaceMap emptySpace = emptySpaceMapOf(a.volume, a.nx, a.ny, a.nz, a.low, a.workers);
-  // Samples lie one unit of depth apart: a turned view advances less than a sample per step on every axis, so
-  // leaps over empty space reach further. A sample inside the volume lies at most its diagonal from the centre,
-  // which bounds the rounding of its position (as in clipRaySteps, twice over for a difference of two positions).
-  double dx, dy, dz;
-  depthAxis(frame.rotation, dx, dy, dz);
-  const double rounding = 2.0 * (1e-3 + 4e-6 * 4.0 * (double(a.nx) + a.ny + a.nz));
-  emptySpace.allowForAdvance(std::max({std::fabs(dx), std::fabs(dy), std::fabs(dz)}), rounding);
+  allowForUnitDepthSteps(emptySpace, frame);
   frame.emptySpace = emptySpace.ifUsable();
   // Each kind of turn has a build of its own, so that no other view pays for its tests.
   const ViewRotation& r = frame.rotation;

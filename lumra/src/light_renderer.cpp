@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "empty_space.h"
-#include "kept_volumes.h"
 #include "five_light_shading.h"
 #include "gradient_lanes.h"
+#include "kept_volumes.h"
 #include "kestrave/worker_fan_out.h"
 #include "lane_caster.h"
 #include "light_volume.h"
@@ -64,16 +64,7 @@ struct LitRuleBase {
     clipper->clip(ray.u, ray.v, first, end, &innerFirst, &innerEnd);
   }
   void makeClipper(const RenderFrame& f, int width, int height) {
-    // u and v are monotonic in the column and row, so the corners bound |u| + |v|; a view that is not finite
-    // keeps it so, and the clipper then keeps every step.
-    double extent = 0.0;
-    for (const int row : {0, height - 1})
-      for (const int column : {0, width - 1}) {
-        float u, v;
-        pixelToView(f, row, column, zoom, panH, panV, u, v);
-        const double here = std::fabs(double(u)) + std::fabs(double(v));
-        if (std::isnan(here) || here > extent) extent = here;
-      }
+    const double extent = largestViewExtent(f, width, height, zoom, panH, panV);
     // Each accumulated step may round by half a unit in the last place of the largest coordinate; the bound
     // allows for all of them twice over.
     const double reach = extent + std::fabs(depthStep) * (sampleTotal + 1) + f.halfX + f.halfY + f.halfZ;
@@ -178,12 +169,12 @@ struct PerLightRule : LitRuleBase {
 };
 
 // The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
-LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
-void castLitRows(const RenderFrame& f, const HalfStepRule& rule, int rowBegin, int rowEnd) {
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castLitRows(const RenderFrame& f, const HalfStepRule& rule, int rowBegin,
+                                                      int rowEnd) {
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
-LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
-void castLitRows(const RenderFrame& f, const PerLightRule& rule, int rowBegin, int rowEnd) {
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castLitRows(const RenderFrame& f, const PerLightRule& rule, int rowBegin,
+                                                      int rowEnd) {
   castRows(f, rule, rowBegin, rowEnd);
 }
 

@@ -89,6 +89,20 @@ inline void pixelToView(const RenderFrame& f, int row, int column, float zoom, f
       panV;
 }
 
+// The largest |u| + |v| of the picture's rays: at a corner, since u and v are monotonic in the column and row. A
+// view that is not finite keeps it so (not a number), and a clipper given it then keeps every step.
+inline double largestViewExtent(const RenderFrame& frame, int width, int height, float zoom, float panH, float panV) {
+  double extent = 0.0;
+  for (const int row : {0, height - 1})
+    for (const int column : {0, width - 1}) {
+      float u, v;
+      pixelToView(frame, row, column, zoom, panH, panV, u, v);
+      const double here = std::fabs(double(u)) + std::fabs(double(v));
+      if (std::isnan(here) || here > extent) extent = here;
+    }
+  return extent;
+}
+
 // Change of the volume position ViewRotation::map gives per unit of depth, in double from the float sines and
 // cosines.
 inline void depthAxis(const ViewRotation& r, double& dx, double& dy, double& dz) {
@@ -97,6 +111,17 @@ inline void depthAxis(const ViewRotation& r, double& dx, double& dy, double& dz)
   dy = dm * r.c2;
   dx = dp * r.c3 + dw * r.s3;
   dz = dw * r.c3 - dp * r.s3;
+}
+
+// Tells the map that the frame's rays take one unit of depth per step: a turned view advances less than a sample
+// per step on every axis, so leaps over empty space reach further. A sample inside the volume lies at most its
+// diagonal from the centre, which bounds the rounding of its position (as in StepClipper, twice over for a
+// difference of two positions).
+inline void allowForUnitDepthSteps(EmptySpaceMap& map, const RenderFrame& f) {
+  double dx, dy, dz;
+  depthAxis(f.rotation, dx, dy, dz);
+  const double rounding = 2.0 * (1e-3 + 4e-6 * 4.0 * (double(f.nx) + f.ny + f.nz));
+  map.allowForAdvance(std::max({std::fabs(dx), std::fabs(dy), std::fabs(dz)}), rounding);
 }
 
 // Narrows [first, end) to the steps whose positions may pass strictlyInside<kEdge> on every axis, for rays whose

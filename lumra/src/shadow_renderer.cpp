@@ -85,8 +85,8 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
 };
 
 // The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
-LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
-void castShadowedRows(const RenderFrame& f, const ShadowedRule& rule, int rowBegin, int rowEnd) {
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castShadowedRows(const RenderFrame& f, const ShadowedRule& rule, int rowBegin,
+                                                           int rowEnd) {
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
 
@@ -100,25 +100,10 @@ void renderShadowed(const VariantArguments& a, int32_t gridSize) {
   RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
                     a.a3);
   EmptySpaceMap emptySpace = emptySpaceMapOf(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
-  // A unit of depth per step: a turned view advances less than a sample per step on every axis. A sample inside
-  // the volume lies at most its diagonal from the centre, which bounds the rounding of its position (twice over
-  // for a difference of two positions).
-  double dx, dy, dz;
-  depthAxis(frame.rotation, dx, dy, dz);
-  const double rounding = 2.0 * (1e-3 + 4e-6 * 4.0 * (double(a.nx) + a.ny + a.nz));
-  emptySpace.allowForAdvance(std::max({std::fabs(dx), std::fabs(dy), std::fabs(dz)}), rounding);
+  allowForUnitDepthSteps(emptySpace, frame);
   frame.emptySpace = emptySpace.ifUsable();
   ShadowedRule rule(a, grid, gridSize);
-  // u and v are monotonic in the column and row, so the corners bound |u| + |v|; a view that is not finite keeps
-  // it so, and the clipper then keeps every step.
-  double extent = 0.0;
-  for (const int row : {0, a.height - 1})
-    for (const int column : {0, a.width - 1}) {
-      float u, v;
-      pixelToView(frame, row, column, 1.0f, 0.0f, 0.0f, u, v);
-      const double here = std::fabs(double(u)) + std::fabs(double(v));
-      if (std::isnan(here) || here > extent) extent = here;
-    }
+  const double extent = largestViewExtent(frame, a.width, a.height, 1.0f, 0.0f, 0.0f);
   const StepClipper<ShadowedRule::kEdge> clipper(frame, -static_cast<double>(a.ny / 2), 1.0, rule.sampleCount(frame),
                                                  extent);
   rule.clipper = &clipper;
