@@ -235,116 +235,126 @@ __attribute__((target("avx2"))) void walkTileLanes(const ProjectionFrame& pf, Ra
   const __m128i rowShift = _mm_cvtsi32_si128(__builtin_ctz(static_cast<unsigned>(f.nx)));
   const __m128i sliceShift =
       _mm_cvtsi32_si128(__builtin_ctz(static_cast<unsigned>(f.nx)) + __builtin_ctz(static_cast<unsigned>(f.ny)));
-  for (int step = stepBegin; step < stepEnd; ++step) {
-    const __m256 depth = _mm256_set1_ps(static_cast<float>(pf.firstDepth + step));
-    const __m256 depthSin1 = _mm256_mul_ps(depth, s1), depthCos1 = _mm256_mul_ps(depth, c1);
-    const __m256i stepLanes = _mm256_set1_epi32(step);
-    for (int k = 0; k < padded; k += kLanes) {
-      const __m256i next = _mm256_load_si256(reinterpret_cast<const __m256i*>(nexts + k));
-      const __m256i end = _mm256_load_si256(reinterpret_cast<const __m256i*>(ends + k));
-      const __m256i active =
-          _mm256_andnot_si256(_mm256_cmpgt_epi32(next, stepLanes), _mm256_cmpgt_epi32(end, stepLanes));
-      if (_mm256_testz_si256(active, active)) continue;
-      __m256 x, y, z;
-      if (kTurn == Turn::kNone) {
-        x = _mm256_add_ps(_mm256_load_ps(us + k), halfX);
-        y = _mm256_add_ps(depth, halfY);
-        z = _mm256_add_ps(_mm256_load_ps(vs + k), halfZ);
-      } else {
-        const __m256 p = _mm256_add_ps(_mm256_load_ps(uCos1 + k), depthSin1);
-        const __m256 m = _mm256_sub_ps(depthCos1, _mm256_load_ps(uSin1 + k));
-        y = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m, c2), _mm256_load_ps(vSin2 + k)), halfY);
-        const __m256 w = _mm256_sub_ps(_mm256_load_ps(vCos2 + k), _mm256_mul_ps(m, s2));
-        if (kTurn == Turn::kNoRoll) {
-          x = _mm256_add_ps(p, halfX);
-          z = _mm256_add_ps(w, halfZ);
+  // With bounds, the rays first take every kScoutStride-th of their samples: a best value found early lets the
+  // walk that follows pass over the bricks that cannot change it. The scouted samples are among the walk's own
+  // (the same steps, positions and values), so the greatest or least is the same; only the walk counts them.
+  constexpr int kScoutStride = 16;
+  const bool scout = kBounded && boundWords;
+  for (int pass = scout ? 0 : 1; pass < 2; ++pass) {
+    const bool scouting = pass == 0;
+    for (int step = stepBegin; step < stepEnd; step += scouting ? kScoutStride : 1) {
+      const __m256 depth = _mm256_set1_ps(static_cast<float>(pf.firstDepth + step));
+      const __m256 depthSin1 = _mm256_mul_ps(depth, s1), depthCos1 = _mm256_mul_ps(depth, c1);
+      const __m256i stepLanes = _mm256_set1_epi32(step);
+      for (int k = 0; k < padded; k += kLanes) {
+        const __m256i next = _mm256_load_si256(reinterpret_cast<const __m256i*>(nexts + k));
+        const __m256i end = _mm256_load_si256(reinterpret_cast<const __m256i*>(ends + k));
+        const __m256i active =
+            _mm256_andnot_si256(_mm256_cmpgt_epi32(next, stepLanes), _mm256_cmpgt_epi32(end, stepLanes));
+        if (_mm256_testz_si256(active, active)) continue;
+        __m256 x, y, z;
+        if (kTurn == Turn::kNone) {
+          x = _mm256_add_ps(_mm256_load_ps(us + k), halfX);
+          y = _mm256_add_ps(depth, halfY);
+          z = _mm256_add_ps(_mm256_load_ps(vs + k), halfZ);
         } else {
-          x = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(p, c3), _mm256_mul_ps(w, s3)), halfX);
-          z = _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(w, c3), _mm256_mul_ps(p, s3)), halfZ);
+          const __m256 p = _mm256_add_ps(_mm256_load_ps(uCos1 + k), depthSin1);
+          const __m256 m = _mm256_sub_ps(depthCos1, _mm256_load_ps(uSin1 + k));
+          y = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m, c2), _mm256_load_ps(vSin2 + k)), halfY);
+          const __m256 w = _mm256_sub_ps(_mm256_load_ps(vCos2 + k), _mm256_mul_ps(m, s2));
+          if (kTurn == Turn::kNoRoll) {
+            x = _mm256_add_ps(p, halfX);
+            z = _mm256_add_ps(w, halfZ);
+          } else {
+            x = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(p, c3), _mm256_mul_ps(w, s3)), halfX);
+            z = _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(w, c3), _mm256_mul_ps(p, s3)), halfZ);
+          }
         }
-      }
-      const __m256 insideLanes = _mm256_and_ps(
-          _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(x, zero, _CMP_GE_OQ), _mm256_cmp_ps(x, limitX, _CMP_LT_OQ)),
-                        _mm256_and_ps(_mm256_cmp_ps(y, zero, _CMP_GE_OQ), _mm256_cmp_ps(y, limitY, _CMP_LT_OQ))),
-          _mm256_and_ps(_mm256_cmp_ps(z, zero, _CMP_GE_OQ), _mm256_cmp_ps(z, limitZ, _CMP_LT_OQ)));
-      const __m256i inside = _mm256_and_si256(active, _mm256_castps_si256(insideLanes));
-      if (_mm256_testz_si256(inside, inside)) continue;
-      __m256i* takenLanes = reinterpret_cast<__m256i*>(taken + k);
-      _mm256_store_si256(takenLanes, _mm256_sub_epi32(_mm256_load_si256(takenLanes), inside));
-      const __m256i ix = _mm256_cvttps_epi32(x), iy = _mm256_cvttps_epi32(y), iz = _mm256_cvttps_epi32(z);
-      const __m256 bestLanes = _mm256_load_ps(best + k);
-      __m256i mask = inside;
-      if (kBounded && boundWords) {
-        const __m256i brick = _mm256_add_epi32(
-            _mm256_srai_epi32(ix, BrickBounds::kShift),
-            _mm256_mullo_epi32(
-                bricksX, _mm256_add_epi32(_mm256_srai_epi32(iy, BrickBounds::kShift),
-                                          _mm256_mullo_epi32(bricksY, _mm256_srai_epi32(iz, BrickBounds::kShift)))));
-        const __m256 bound =
-            lowHalves(_mm256_mask_i32gather_epi32(_mm256_setzero_si256(), boundWords, brick, inside, 2));
-        const __m256 passed = kMode == ProjectionMode::kMaximum ? _mm256_cmp_ps(bound, bestLanes, _CMP_LE_OQ)
-                                                                : _mm256_cmp_ps(bound, bestLanes, _CMP_GE_OQ);
-        mask = _mm256_andnot_si256(_mm256_castps_si256(passed), inside);
-        if (_mm256_testz_si256(mask, mask)) continue;
-      }
-      const __m256 fx = _mm256_sub_ps(x, _mm256_cvtepi32_ps(ix)), fy = _mm256_sub_ps(y, _mm256_cvtepi32_ps(iy)),
-                   fz = _mm256_sub_ps(z, _mm256_cvtepi32_ps(iz));
-      const __m256i corner =
-          shifted
-              ? _mm256_add_epi32(ix, _mm256_add_epi32(_mm256_sll_epi32(iy, rowShift), _mm256_sll_epi32(iz, sliceShift)))
-              : _mm256_add_epi32(
-                    ix, _mm256_mullo_epi32(rowStride, _mm256_add_epi32(iy, _mm256_mullo_epi32(sliceRows, iz))));
-      // Each lane's pairs of samples x, x + 1 on rows y, y + 1 of slices z, z + 1. Rays side by side along x or
-      // along y at one depth (views from the front or the side) read neighbouring samples or rows: whole loads,
-      // or half the gathers, give the same words.
-      __m256i w00, w10, w01, w11;
-      const int32_t firstCorner = _mm256_cvtsi256_si32(corner);
-      const __m256i fromFirst = _mm256_sub_epi32(corner, _mm256_set1_epi32(firstCorner));
-      const bool allLanes = _mm256_movemask_ps(_mm256_castsi256_ps(mask)) == 0xFF;
-      if (allLanes && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fromFirst, laneSteps)) == -1) {
-        const int16_t* row = f.volume + firstCorner;
-        w00 = adjacentPairs(row);
-        w10 = adjacentPairs(row + f.nx);
-        w01 = adjacentPairs(row + sliceSamples);
-        w11 = adjacentPairs(row + sliceSamples + f.nx);
-      } else if (allLanes && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fromFirst, laneRows)) == -1) {
-        const int32_t lastCorner = firstCorner + 7 * f.nx;
-        neighbouringRows<true>(volumeWords, f.volume, corner, lastCorner, f.nx, w00, w10);
-        neighbouringRows<true>(volumeWords, f.volume, _mm256_add_epi32(corner, sliceStride),
-                               lastCorner + static_cast<int32_t>(sliceSamples), f.nx, w01, w11);
-      } else if (allLanes && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fromFirst, laneRowsBack)) == -1) {
-        neighbouringRows<false>(volumeWords, f.volume, corner, firstCorner, f.nx, w00, w10);
-        neighbouringRows<false>(volumeWords, f.volume, _mm256_add_epi32(corner, sliceStride),
-                                firstCorner + static_cast<int32_t>(sliceSamples), f.nx, w01, w11);
-      } else {
-        const __m256i none = _mm256_setzero_si256();
-        w00 = _mm256_mask_i32gather_epi32(none, volumeWords, corner, mask, 2);
-        w10 = _mm256_mask_i32gather_epi32(none, volumeWords, _mm256_add_epi32(corner, rowStride), mask, 2);
-        w01 = _mm256_mask_i32gather_epi32(none, volumeWords, _mm256_add_epi32(corner, sliceStride), mask, 2);
-        w11 = _mm256_mask_i32gather_epi32(none, volumeWords,
-                                          _mm256_add_epi32(corner, _mm256_add_epi32(sliceStride, rowStride)), mask, 2);
-      }
-      // blendCorners, lane by lane.
-      const __m256 gx = _mm256_sub_ps(one, fx), gy = _mm256_sub_ps(one, fy), gz = _mm256_sub_ps(one, fz);
-      const __m256 c00 = _mm256_add_ps(_mm256_mul_ps(lowHalves(w00), gx), _mm256_mul_ps(highHalves(w00), fx));
-      const __m256 c10 = _mm256_add_ps(_mm256_mul_ps(lowHalves(w10), gx), _mm256_mul_ps(highHalves(w10), fx));
-      const __m256 c01 = _mm256_add_ps(_mm256_mul_ps(lowHalves(w01), gx), _mm256_mul_ps(highHalves(w01), fx));
-      const __m256 c11 = _mm256_add_ps(_mm256_mul_ps(lowHalves(w11), gx), _mm256_mul_ps(highHalves(w11), fx));
-      const __m256 c0 = _mm256_add_ps(_mm256_mul_ps(c00, gy), _mm256_mul_ps(c10, fy));
-      const __m256 c1v = _mm256_add_ps(_mm256_mul_ps(c01, gy), _mm256_mul_ps(c11, fy));
-      const __m256 value = _mm256_add_ps(_mm256_mul_ps(c0, gz), _mm256_mul_ps(c1v, fz));
-      const __m256 taking = _mm256_castsi256_ps(mask);
-      if (kMode == ProjectionMode::kMaximum) {
-        _mm256_store_ps(best + k, _mm256_blendv_ps(bestLanes, _mm256_max_ps(value, bestLanes), taking));
-      } else if (kMode == ProjectionMode::kMinimum) {
-        _mm256_store_ps(best + k, _mm256_blendv_ps(bestLanes, _mm256_min_ps(value, bestLanes), taking));
-      } else {
-        // Lanes not taking a sample add +0.0, which leaves their sums as they are.
-        const __m256 added = _mm256_blendv_ps(zero, value, taking);
-        _mm256_store_pd(sums + k,
-                        _mm256_add_pd(_mm256_load_pd(sums + k), _mm256_cvtps_pd(_mm256_castps256_ps128(added))));
-        _mm256_store_pd(sums + k + 4,
-                        _mm256_add_pd(_mm256_load_pd(sums + k + 4), _mm256_cvtps_pd(_mm256_extractf128_ps(added, 1))));
+        const __m256 insideLanes = _mm256_and_ps(
+            _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(x, zero, _CMP_GE_OQ), _mm256_cmp_ps(x, limitX, _CMP_LT_OQ)),
+                          _mm256_and_ps(_mm256_cmp_ps(y, zero, _CMP_GE_OQ), _mm256_cmp_ps(y, limitY, _CMP_LT_OQ))),
+            _mm256_and_ps(_mm256_cmp_ps(z, zero, _CMP_GE_OQ), _mm256_cmp_ps(z, limitZ, _CMP_LT_OQ)));
+        const __m256i inside = _mm256_and_si256(active, _mm256_castps_si256(insideLanes));
+        if (_mm256_testz_si256(inside, inside)) continue;
+        if (!scouting) {
+          __m256i* takenLanes = reinterpret_cast<__m256i*>(taken + k);
+          _mm256_store_si256(takenLanes, _mm256_sub_epi32(_mm256_load_si256(takenLanes), inside));
+        }
+        const __m256i ix = _mm256_cvttps_epi32(x), iy = _mm256_cvttps_epi32(y), iz = _mm256_cvttps_epi32(z);
+        const __m256 bestLanes = _mm256_load_ps(best + k);
+        __m256i mask = inside;
+        if (kBounded && boundWords && !scouting) {
+          const __m256i brick = _mm256_add_epi32(
+              _mm256_srai_epi32(ix, BrickBounds::kShift),
+              _mm256_mullo_epi32(
+                  bricksX, _mm256_add_epi32(_mm256_srai_epi32(iy, BrickBounds::kShift),
+                                            _mm256_mullo_epi32(bricksY, _mm256_srai_epi32(iz, BrickBounds::kShift)))));
+          const __m256 bound =
+              lowHalves(_mm256_mask_i32gather_epi32(_mm256_setzero_si256(), boundWords, brick, inside, 2));
+          const __m256 passed = kMode == ProjectionMode::kMaximum ? _mm256_cmp_ps(bound, bestLanes, _CMP_LE_OQ)
+                                                                  : _mm256_cmp_ps(bound, bestLanes, _CMP_GE_OQ);
+          mask = _mm256_andnot_si256(_mm256_castps_si256(passed), inside);
+          if (_mm256_testz_si256(mask, mask)) continue;
+        }
+        const __m256 fx = _mm256_sub_ps(x, _mm256_cvtepi32_ps(ix)), fy = _mm256_sub_ps(y, _mm256_cvtepi32_ps(iy)),
+                     fz = _mm256_sub_ps(z, _mm256_cvtepi32_ps(iz));
+        const __m256i corner =
+            shifted ? _mm256_add_epi32(
+                          ix, _mm256_add_epi32(_mm256_sll_epi32(iy, rowShift), _mm256_sll_epi32(iz, sliceShift)))
+                    : _mm256_add_epi32(
+                          ix, _mm256_mullo_epi32(rowStride, _mm256_add_epi32(iy, _mm256_mullo_epi32(sliceRows, iz))));
+        // Each lane's pairs of samples x, x + 1 on rows y, y + 1 of slices z, z + 1. Rays side by side along x or
+        // along y at one depth (views from the front or the side) read neighbouring samples or rows: whole loads,
+        // or half the gathers, give the same words.
+        __m256i w00, w10, w01, w11;
+        const int32_t firstCorner = _mm256_cvtsi256_si32(corner);
+        const __m256i fromFirst = _mm256_sub_epi32(corner, _mm256_set1_epi32(firstCorner));
+        const bool allLanes = _mm256_movemask_ps(_mm256_castsi256_ps(mask)) == 0xFF;
+        if (allLanes && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fromFirst, laneSteps)) == -1) {
+          const int16_t* row = f.volume + firstCorner;
+          w00 = adjacentPairs(row);
+          w10 = adjacentPairs(row + f.nx);
+          w01 = adjacentPairs(row + sliceSamples);
+          w11 = adjacentPairs(row + sliceSamples + f.nx);
+        } else if (allLanes && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fromFirst, laneRows)) == -1) {
+          const int32_t lastCorner = firstCorner + 7 * f.nx;
+          neighbouringRows<true>(volumeWords, f.volume, corner, lastCorner, f.nx, w00, w10);
+          neighbouringRows<true>(volumeWords, f.volume, _mm256_add_epi32(corner, sliceStride),
+                                 lastCorner + static_cast<int32_t>(sliceSamples), f.nx, w01, w11);
+        } else if (allLanes && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fromFirst, laneRowsBack)) == -1) {
+          neighbouringRows<false>(volumeWords, f.volume, corner, firstCorner, f.nx, w00, w10);
+          neighbouringRows<false>(volumeWords, f.volume, _mm256_add_epi32(corner, sliceStride),
+                                  firstCorner + static_cast<int32_t>(sliceSamples), f.nx, w01, w11);
+        } else {
+          const __m256i none = _mm256_setzero_si256();
+          w00 = _mm256_mask_i32gather_epi32(none, volumeWords, corner, mask, 2);
+          w10 = _mm256_mask_i32gather_epi32(none, volumeWords, _mm256_add_epi32(corner, rowStride), mask, 2);
+          w01 = _mm256_mask_i32gather_epi32(none, volumeWords, _mm256_add_epi32(corner, sliceStride), mask, 2);
+          w11 = _mm256_mask_i32gather_epi32(
+              none, volumeWords, _mm256_add_epi32(corner, _mm256_add_epi32(sliceStride, rowStride)), mask, 2);
+        }
+        // blendCorners, lane by lane.
+        const __m256 gx = _mm256_sub_ps(one, fx), gy = _mm256_sub_ps(one, fy), gz = _mm256_sub_ps(one, fz);
+        const __m256 c00 = _mm256_add_ps(_mm256_mul_ps(lowHalves(w00), gx), _mm256_mul_ps(highHalves(w00), fx));
+        const __m256 c10 = _mm256_add_ps(_mm256_mul_ps(lowHalves(w10), gx), _mm256_mul_ps(highHalves(w10), fx));
+        const __m256 c01 = _mm256_add_ps(_mm256_mul_ps(lowHalves(w01), gx), _mm256_mul_ps(highHalves(w01), fx));
+        const __m256 c11 = _mm256_add_ps(_mm256_mul_ps(lowHalves(w11), gx), _mm256_mul_ps(highHalves(w11), fx));
+        const __m256 c0 = _mm256_add_ps(_mm256_mul_ps(c00, gy), _mm256_mul_ps(c10, fy));
+        const __m256 c1v = _mm256_add_ps(_mm256_mul_ps(c01, gy), _mm256_mul_ps(c11, fy));
+        const __m256 value = _mm256_add_ps(_mm256_mul_ps(c0, gz), _mm256_mul_ps(c1v, fz));
+        const __m256 taking = _mm256_castsi256_ps(mask);
+        if (kMode == ProjectionMode::kMaximum) {
+          _mm256_store_ps(best + k, _mm256_blendv_ps(bestLanes, _mm256_max_ps(value, bestLanes), taking));
+        } else if (kMode == ProjectionMode::kMinimum) {
+          _mm256_store_ps(best + k, _mm256_blendv_ps(bestLanes, _mm256_min_ps(value, bestLanes), taking));
+        } else {
+          // Lanes not taking a sample add +0.0, which leaves their sums as they are.
+          const __m256 added = _mm256_blendv_ps(zero, value, taking);
+          _mm256_store_pd(sums + k,
+                          _mm256_add_pd(_mm256_load_pd(sums + k), _mm256_cvtps_pd(_mm256_castps256_ps128(added))));
+          _mm256_store_pd(sums + k + 4, _mm256_add_pd(_mm256_load_pd(sums + k + 4),
+                                                      _mm256_cvtps_pd(_mm256_extractf128_ps(added, 1))));
+        }
       }
     }
   }
