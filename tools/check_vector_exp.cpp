@@ -10,6 +10,14 @@
 #include "kestrave/worker_fan_out.h"
 #include "vector_exp.h"
 
+#ifndef TESSIK_HAS_VECTOR_EXP
+// Builds without the vector form (other compilers, the baseline-only sanitizer builds) have nothing to compare.
+int main() {
+  std::printf("this build has no vector exp: nothing to compare\n");
+  return 0;
+}
+#else
+
 namespace {
 
 // Bit patterns with top 24 bits `high`, all 256 low bytes: the main-path ones compared, mismatches counted.
@@ -65,3 +73,4 @@ int main() {
               static_cast<unsigned long long>(totalDiffering));
   return totalDiffering == 0 ? 0 : 1;
 }
+#endif
