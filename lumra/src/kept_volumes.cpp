@@ -141,12 +141,6 @@ EmptySpaceMap emptySpaceMapOf(const int16_t* volume, int32_t nx, int32_t ny, int
   return built;
 }
 
-std::shared_ptr<const BrickBounds> keptBrickBounds(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz) {
-  std::shared_ptr<const BrickBounds> bricks;
-  keptVolumes().findBricks(volume, nx, ny, nz, bricks);
-  return bricks;
-}
-
 bool volumeKept(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz) {
   std::shared_ptr<const BrickBounds> bricks;
   return keptVolumes().findBricks(volume, nx, ny, nz, bricks) != 0;

@@ -22,9 +22,6 @@ void forgetVolume(const int16_t* volume);
 // now (and kept when the volume has a generation).
 EmptySpaceMap emptySpaceMapOf(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float low, int workers);
 
-// The brick bounds of the volume kept for its present generation, else null.
-std::shared_ptr<const BrickBounds> keptBrickBounds(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz);
-
 // Whether the volume has a stated generation, so that structures built from it are kept.
 bool volumeKept(const int16_t* volume, int32_t nx, int32_t ny, int32_t nz);
 

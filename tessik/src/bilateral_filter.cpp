@@ -5,19 +5,12 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(TESSIK_BASELINE_ONLY)
-#include <immintrin.h>
-// Versions of one function per x86-64 level, the loader picking the widest the processor has.
-#define TESSIK_LEVEL(level) __attribute__((target(level)))
-#define TESSIK_HAS_LEVELS 1
-#else
-#define TESSIK_LEVEL(level)
-#endif
 #include <new>
 #include <vector>
 
 #include "kernel_arithmetic.h"
 #include "kestrave/worker_fan_out.h"
+#include "vector_clones.h"
 
 namespace tessik {
 namespace {

@@ -10,15 +10,6 @@
 #include "vector_clones.h"
 #include "vector_exp.h"
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(TESSIK_BASELINE_ONLY)
-#include <immintrin.h>
-// Versions of one function per x86-64 level, the loader picking the widest the processor has.
-#define TESSIK_LEVEL(level) __attribute__((target(level)))
-#define TESSIK_HAS_LEVELS 1
-#else
-#define TESSIK_LEVEL(level)
-#endif
-
 namespace tessik {
 namespace {
 

@@ -9,3 +9,13 @@
 #else
 #define TESSIK_VECTOR_CLONES
 #endif
+
+// Functions written for one level each, chosen at run time: TESSIK_LEVEL("arch=...") marks them, and
+// TESSIK_HAS_LEVELS says they exist in this build.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(TESSIK_BASELINE_ONLY)
+#include <immintrin.h>
+#define TESSIK_LEVEL(level) __attribute__((target(level)))
+#define TESSIK_HAS_LEVELS 1
+#else
+#define TESSIK_LEVEL(level)
+#endif
