@@ -1,4 +1,4 @@
-// Volume cuts on the 512^3 phantom: the depth cut (turned view) and restoring the saved volume.
+// Volume cuts on the 512^3 phantom: the depth cut (turned view), restoring the saved volume, and both in one pass.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,6 +39,21 @@ void depthCutVersusRestore(benchmark::State& state) {
       kestrave::bench::Order::kBaselineFirst);
 }
 
+// The program's depth cut, the restore and the cut in one pass, against the two calls one after the other; ratio =
+// one pass / two calls.
+void depthCutFromBackupVersusRestoreThenCut(benchmark::State& state) {
+  const std::vector<int16_t>& saved = kestrave::phantom::sharedVolume512();
+  std::vector<int16_t> volume = saved;
+  kestrave::bench::timePair(
+      state, {"one_pass_ms", "restore_then_cut_ms", "ratio"},
+      [&] { cut3dexecfrom(volume.data(), saved.data(), 512, 512, 512, 0.5236f, 0.3491f, 0.0f, 20); },
+      [&] {
+        cut3drestore(volume.data(), saved.data(), 512, 512, 512);
+        cut3dexec(volume.data(), 512, 512, 512, 0.5236f, 0.3491f, 0.0f, 20);
+        benchmark::ClobberMemory();
+      });
+}
+
 void restore(benchmark::State& state) {
   const std::vector<int16_t>& saved = kestrave::phantom::sharedVolume512();
   std::vector<int16_t> volume(saved.size(), 0);
@@ -59,6 +74,12 @@ void rectangleCut(benchmark::State& state) {
 
 BENCHMARK(depthCut)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(depthCutVersusRestore)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(depthCutFromBackupVersusRestoreThenCut)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(10)

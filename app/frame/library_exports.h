@@ -41,8 +41,8 @@ class LumraLibrary {
  public:
   LazyExport<void(int32_t* dst, const int32_t* src)> vr3dtst{library_, "vr3dtst"};
   LazyExport<void(uint8_t* picture, const int16_t* volume, const float* colours, int32_t nx, int32_t ny, int32_t nz,
-                  int32_t width, int32_t height, float low, float high, float a1, float a2, float a3,
-                  const float* view, float ambient, const float* material, int32_t workers)>
+                  int32_t width, int32_t height, float low, float high, float a1, float a2, float a3, const float* view,
+                  float ambient, const float* material, int32_t workers)>
       vr3dz1ms{library_, "vr3dz1ms"};
   LazyExport<void(uint8_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
                   int32_t height, int32_t mapSide, float low, float high, float a1, float a2, float a3,
@@ -58,10 +58,11 @@ class LumraLibrary {
   LazyExport<void(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3, float uMin,
                   float vMin, float uMax, float vMax)>
       cutroi{library_, "cutroi"};
-  LazyExport<void(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3, int32_t depth)>
-      cut3dexec{library_, "cut3dexec"};
+  LazyExport<void(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3,
+                  int32_t depth)>
+      cut3dexecfrom{library_, "cut3dexecfrom"};
   LazyExport<void(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz)> cut3drestore{library_,
-                                                                                                       "cut3drestore"};
+                                                                                                      "cut3drestore"};
   LazyExport<void(int16_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
                   int32_t height, int32_t mode, float centre, float thickness, float a1, float a2, float a3,
                   const float* view, int32_t workers)>

@@ -74,10 +74,9 @@ bool Cutting::depthCut(std::array<float, 3>& inputAngles, bool fixed, int32_t de
 
 void Cutting::restoreAndCut(const std::array<float, 3>& angles, int32_t depth) {
   if (!volumes_.workingVolume || !volumes_.backupVolume) return;
-  lumra_.cut3drestore(volumes_.workingVolume->data(), volumes_.backupVolume->data(), kVolumeSide, kVolumeSide,
-                      kVolumeSide);
-  lumra_.cut3dexec(volumes_.workingVolume->data(), kVolumeSide, kVolumeSide, kVolumeSide, angles[0], angles[1],
-                   angles[2], limitCutDepth(depth));
+  // The restore and the cut in one pass over the volume.
+  lumra_.cut3dexecfrom(volumes_.workingVolume->data(), volumes_.backupVolume->data(), kVolumeSide, kVolumeSide,
+                       kVolumeSide, angles[0], angles[1], angles[2], limitCutDepth(depth));
   volumes_.workingVolume->markChanged();
 }
 

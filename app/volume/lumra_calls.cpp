@@ -33,9 +33,9 @@ void BoundLumraCalls::cutroi(int16_t* volume, int32_t nx, int32_t ny, int32_t nz
   library_.cutroi(volume, nx, ny, nz, a1, a2, a3, uMin, vMin, uMax, vMax);
 }
 
-void BoundLumraCalls::cut3dexec(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3,
-                                int32_t depth) {
-  library_.cut3dexec(volume, nx, ny, nz, a1, a2, a3, depth);
+void BoundLumraCalls::cut3dexecfrom(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz, float a1,
+                                    float a2, float a3, int32_t depth) {
+  library_.cut3dexecfrom(dst, src, nx, ny, nz, a1, a2, a3, depth);
 }
 
 void BoundLumraCalls::cut3drestore(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz) {

@@ -27,8 +27,8 @@ class LumraCalls {
                         int32_t workers) = 0;
   virtual void cutroi(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3, float uMin,
                       float vMin, float uMax, float vMax) = 0;
-  virtual void cut3dexec(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3,
-                         int32_t depth) = 0;
+  virtual void cut3dexecfrom(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz, float a1, float a2,
+                             float a3, int32_t depth) = 0;
   virtual void cut3drestore(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz) = 0;
   virtual void vr3dprojms(int16_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
                           int32_t height, int32_t mode, float centre, float thickness, float a1, float a2, float a3,
@@ -54,8 +54,8 @@ class BoundLumraCalls : public LumraCalls {
                 const float* view, float ambient, const float* material, int32_t workers) override;
   void cutroi(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3, float uMin, float vMin,
               float uMax, float vMax) override;
-  void cut3dexec(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3,
-                 int32_t depth) override;
+  void cut3dexecfrom(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3,
+                     int32_t depth) override;
   void cut3drestore(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz) override;
   void vr3dprojms(int16_t* picture, const int16_t* volume, int32_t nx, int32_t ny, int32_t nz, int32_t width,
                   int32_t height, int32_t mode, float centre, float thickness, float a1, float a2, float a3,

@@ -6,11 +6,16 @@ namespace kestrave::volume {
 
 int32_t lumraProjectionMode(PictureMode mode) {
   switch (mode) {
-    case PictureMode::kMaximum: return 0;
-    case PictureMode::kMinimum: return 1;
-    case PictureMode::kAverage: return 2;
-    case PictureMode::kSection: return 3;
-    case PictureMode::kShaded: break;
+    case PictureMode::kMaximum:
+      return 0;
+    case PictureMode::kMinimum:
+      return 1;
+    case PictureMode::kAverage:
+      return 2;
+    case PictureMode::kSection:
+      return 3;
+    case PictureMode::kShaded:
+      break;
   }
   return -1;
 }
@@ -20,9 +25,8 @@ const char* pictureModeName(PictureMode mode) {
   return kNames[static_cast<int>(mode)];
 }
 
-void projectVolume(const VolumeState& volumes, const ProjectionSettings& settings,
-                   const std::string& magnificationText, float pi, LumraCalls& lumra, int32_t side,
-                   std::vector<int16_t>& values) {
+void projectVolume(const VolumeState& volumes, const ProjectionSettings& settings, const std::string& magnificationText,
+                   float pi, LumraCalls& lumra, int32_t side, std::vector<int16_t>& values) {
   values.assign(static_cast<size_t>(side) * side, -32768);
   if (!volumes.workingVolume || settings.mode == PictureMode::kShaded) return;
   ViewParams view{};

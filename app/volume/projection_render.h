@@ -22,7 +22,7 @@ constexpr float kWholeVolumeSlab = 1024.0f;
 
 struct ProjectionSettings {
   PictureMode mode = PictureMode::kShaded;
-  float slabCentre = 0.0f;                  // depth along the view, as the depth cut's
+  float slabCentre = 0.0f;                 // depth along the view, as the depth cut's
   float slabThickness = kWholeVolumeSlab;  // depths within half of it from the centre take part
   int32_t windowWidth = 400;
   int32_t windowCentre = 40;
@@ -40,9 +40,8 @@ const char* pictureModeName(PictureMode mode);
 
 // Renders the projection of the working volume for the view angles, the zoom text and the pan into values
 // (side x side, row 0 at the bottom as in RenderBuffer).
-void projectVolume(const VolumeState& volumes, const ProjectionSettings& settings,
-                   const std::string& magnificationText, float pi, LumraCalls& lumra, int32_t side,
-                   std::vector<int16_t>& values);
+void projectVolume(const VolumeState& volumes, const ProjectionSettings& settings, const std::string& magnificationText,
+                   float pi, LumraCalls& lumra, int32_t side, std::vector<int16_t>& values);
 
 // Shows values (side x side) in RenderBuffer as grey through the window, magnified or reduced to the render size
 // by taking the nearest value.

@@ -64,8 +64,8 @@ std::array<uint8_t, 40> BIH3SET(int32_t width, int32_t height) {
   putLittleEndian(header, 0, 40, 4);  // header size
   putLittleEndian(header, 4, static_cast<uint32_t>(width), 4);
   putLittleEndian(header, 8, static_cast<uint32_t>(height), 4);  // positive: rows bottom-up
-  putLittleEndian(header, 12, 1, 2);                              // planes
-  putLittleEndian(header, 14, 32, 2);                             // bits per pixel
+  putLittleEndian(header, 12, 1, 2);                             // planes
+  putLittleEndian(header, 14, 32, 2);                            // bits per pixel
   putLittleEndian(header, 20, static_cast<uint32_t>(4 * width * height), 4);
   return header;
 }

@@ -17,10 +17,16 @@ bool RenderCommands::VR() {
   // The old volumes are discarded here, so whatever follows, none is loaded until a file
   // has been read.
   volumes_.volumeLoaded = 0;
-  if (!CreateVolumes(volumes_, dialogs_)) return false;
+  // New volumes, in the buffers already there if both are: the load then leaves them as
+  // newly created ones would be.
+  const bool reused = volumes_.workingVolume && volumes_.backupVolume;
+  if (!reused && !CreateVolumes(volumes_, dialogs_)) return false;
   volumes_.volumeFileName = dialogs_.openFileDialog("(*.dat)|*.dat|");
-  if (volumes_.volumeFileName.empty()) return false;
-  if (!LoadVolumeFile(volumes_.volumeFileName, volumes_, tessik_, dialogs_)) return false;
+  if (volumes_.volumeFileName.empty()) {
+    if (reused) ClearVolumes(volumes_);
+    return false;
+  }
+  if (!LoadVolumeFile(volumes_.volumeFileName, volumes_, tessik_, dialogs_, LoadInto::kEmptyVolumes)) return false;
 
   volumes_.renderWidth = kRenderSide;
   volumes_.renderHeight = kRenderSide;

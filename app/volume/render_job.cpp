@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "volume/colour_table.h"
@@ -25,9 +25,8 @@ namespace {
 struct Range {
   float low, high;
 };
-constexpr Range kParameterRanges[kRenderParameterCount] = {{-40, 40}, {-40, 40},   {1, 60},     {1, 60},
-                                                           {0, 1},    {10, 100},   {0.2f, 1},   {0, 2},
-                                                           {-980, 3000}, {-500, 3000}};
+constexpr Range kParameterRanges[kRenderParameterCount] = {{-40, 40}, {-40, 40}, {1, 60}, {1, 60},      {0, 1},
+                                                           {10, 100}, {0.2f, 1}, {0, 2},  {-980, 3000}, {-500, 3000}};
 
 // A whole number in the text, nothing else.
 bool parseNumber(const std::string& text, double& value) {
@@ -107,9 +106,7 @@ bool parseRenderJob(const std::vector<std::string>& arguments, RenderJob& job, s
     if (i + 1 >= arguments.size()) return fail(option + " needs a value");
     const std::string& text = arguments[++i];
     double value = 0;
-    auto number = [&](double low, double high) {
-      return parseNumber(text, value) && value >= low && value <= high;
-    };
+    auto number = [&](double low, double high) { return parseNumber(text, value) && value >= low && value <= high; };
     auto range = [&](double low, double high) {
       char bounds[96];
       std::snprintf(bounds, sizeof bounds, " must be a number from %g to %g", low, high);
@@ -161,8 +158,8 @@ bool parseRenderJob(const std::vector<std::string>& arguments, RenderJob& job, s
       slabGiven = true;
     } else if (option == "--window") {
       double width = 0, centre = 0;
-      if (!parsePair(text, width, centre) || width != std::floor(width) || centre != std::floor(centre) ||
-          width < 1 || width > 32767 || centre < -32768 || centre > 32767) {
+      if (!parsePair(text, width, centre) || width != std::floor(width) || centre != std::floor(centre) || width < 1 ||
+          width > 32767 || centre < -32768 || centre > 32767) {
         return fail("--window must be W,C: whole numbers, W from 1 to 32767, C from -32768 to 32767 (got \"" + text +
                     "\")");
       }
@@ -237,8 +234,8 @@ std::string turntableFramePath(const std::string& picturePath, int frame, int fr
   return picturePath.substr(0, dot) + number + picturePath.substr(dot);
 }
 
-bool runRenderJob(const RenderJob& job, const ParameterTexts& texts, VolumeState& volumes,
-                  frame::ProgramState& program, frame::TessikLibrary& tessik, LumraCalls& lumra, std::string* error,
+bool runRenderJob(const RenderJob& job, const ParameterTexts& texts, VolumeState& volumes, frame::ProgramState& program,
+                  frame::TessikLibrary& tessik, LumraCalls& lumra, std::string* error,
                   const std::function<bool(int frame, std::string* error)>& frameDone) {
   CollectedMessages messages;
   if (!CreateVolumes(volumes, messages)) {

@@ -50,8 +50,8 @@ bool jobParameterTexts(const RenderJob& job, const std::string& parameterFile, P
 // 360 * k / N degrees of spin beyond the job's, and frameDone(k) follows each. A frameDone
 // that returns false ends the job (its message in error). False with a message for a
 // rejected file or missing memory.
-bool runRenderJob(const RenderJob& job, const ParameterTexts& texts, VolumeState& volumes,
-                  frame::ProgramState& program, frame::TessikLibrary& tessik, LumraCalls& lumra, std::string* error,
+bool runRenderJob(const RenderJob& job, const ParameterTexts& texts, VolumeState& volumes, frame::ProgramState& program,
+                  frame::TessikLibrary& tessik, LumraCalls& lumra, std::string* error,
                   const std::function<bool(int frame, std::string* error)>& frameDone = {});
 
 // The picture path of turntable frame k of N: "_" and k with at least three digits (as many as N - 1 has)

@@ -12,8 +12,8 @@ PixelPoint roundedPoint(float x, float y) {
 
 // Each change is formed in double from the pointer travel and stored back in single
 // precision, as every angle and pan value is kept.
-void rotationStep(RotationKind kind, float x, float y, PixelPoint lastPoint, PixelPoint pressPoint,
-                  ViewAngles& angles, std::array<float, 2>& pan) {
+void rotationStep(RotationKind kind, float x, float y, PixelPoint lastPoint, PixelPoint pressPoint, ViewAngles& angles,
+                  std::array<float, 2>& pan) {
   const double dx = static_cast<double>(x) - lastPoint.x;
   const double dy = static_cast<double>(y) - lastPoint.y;
   switch (kind) {

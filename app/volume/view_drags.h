@@ -24,8 +24,8 @@ enum class RotationKind {
 };
 
 // One move of a rotation drag to (x, y).
-void rotationStep(RotationKind kind, float x, float y, PixelPoint lastPoint, PixelPoint pressPoint,
-                  ViewAngles& angles, std::array<float, 2>& pan);
+void rotationStep(RotationKind kind, float x, float y, PixelPoint lastPoint, PixelPoint pressPoint, ViewAngles& angles,
+                  std::array<float, 2>& pan);
 
 struct ThresholdDrag {
   float width = 0;   // CT2 - CT1

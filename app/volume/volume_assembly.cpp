@@ -125,8 +125,7 @@ void interpolatePlane(const int16_t* a, const int16_t* b, int16_t offset, float 
     widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), secondLow, secondHigh);
     const __m128 low = _mm_add_ps(_mm_mul_ps(keepLanes, firstLow), _mm_mul_ps(fLanes, secondLow));
     const __m128 high = _mm_add_ps(_mm_mul_ps(keepLanes, firstHigh), _mm_mul_ps(fLanes, secondHigh));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                     _mm_packs_epi32(_mm_cvtps_epi32(low), _mm_cvtps_epi32(high)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(_mm_cvtps_epi32(low), _mm_cvtps_epi32(high)));
   }
 #else
   for (size_t i = 0; i < frame::kSliceSamples; ++i) {
@@ -252,8 +251,7 @@ AssemblyResult assembleVolume(frame::ProgramState& state, VolumeBuffer& working,
       shownOffset = upper.offset;
     }
     int16_t* plane = working.data() + VolumeBuffer::index(0, 0, k + geometry.z0);
-    interpolatePlane(lower.pixels->data(), upper.pixels->data(), upper.offset, planes[static_cast<size_t>(k)].f,
-                     plane);
+    interpolatePlane(lower.pixels->data(), upper.pixels->data(), upper.offset, planes[static_cast<size_t>(k)].f, plane);
     lastWork = plane;
     result.planes = k + 1;
     if (progress.planeDone) progress.planeDone();

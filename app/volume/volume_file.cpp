@@ -103,14 +103,17 @@ bool readExactly(int descriptor, void* destination, size_t bytes, std::string* f
 namespace {
 
 // The loader over volumes of `samples` elements; `volumesFor` hands them out once the file
-// is accepted (creating them if needed), or returns false after saying why.
+// is accepted (creating them if needed), or returns false after saying why. `emptyBoth`
+// zeroes both volumes after a failure to load into empty ones.
 bool loadVolume(const std::string& path, size_t samples,
                 const std::function<bool(int16_t** working, int16_t** backup)>& volumesFor,
-                frame::TessikLibrary& tessik, frame::OperatorDialogs& dialogs) {
+                const std::function<void()>& emptyBoth, frame::TessikLibrary& tessik, frame::OperatorDialogs& dialogs,
+                LoadInto into) {
   frame::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat status {};
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
       !volumeFileAcceptable(static_cast<uint64_t>(status.st_size), samples)) {
+    if (into == LoadInto::kEmptyVolumes) emptyBoth();
     dialogs.messageBox("Wrong file!");
     return false;
   }
@@ -120,11 +123,20 @@ bool loadVolume(const std::string& path, size_t samples,
   const size_t bytes = std::min(static_cast<size_t>(status.st_size), samples * sizeof(int16_t));
   std::string failure;
   if (!readExactly(file.get(), working, bytes, &failure)) {
-    // Part of the working volume was overwritten: put the backup back so that what is
-    // rendered is a whole volume, never a mixture.
-    tessik.var2trn(working, backup, static_cast<int32_t>(samples));
+    if (into == LoadInto::kEmptyVolumes) {
+      emptyBoth();
+    } else {
+      // Part of the working volume was overwritten: put the backup back so that what is
+      // rendered is a whole volume, never a mixture.
+      tessik.var2trn(working, backup, static_cast<int32_t>(samples));
+    }
     dialogs.messageBox("Could not read " + path + ": " + failure + ".");
     return false;
+  }
+  // A whole sample count is read (the byte count may be odd: its last byte joins the zeros).
+  if (into == LoadInto::kEmptyVolumes && bytes < samples * sizeof(int16_t)) {
+    char* first = reinterpret_cast<char*>(working);
+    std::memset(first + bytes, 0, samples * sizeof(int16_t) - bytes);
   }
   tessik.var2trn(backup, working, static_cast<int32_t>(samples));
   return true;
@@ -132,8 +144,13 @@ bool loadVolume(const std::string& path, size_t samples,
 
 }  // namespace
 
+void ClearVolumes(VolumeState& volumes) {
+  if (volumes.workingVolume) volumes.workingVolume->clear();
+  if (volumes.backupVolume) volumes.backupVolume->clear();
+}
+
 bool LoadVolumeFile(const std::string& path, VolumeState& volumes, frame::TessikLibrary& tessik,
-                    frame::OperatorDialogs& dialogs) {
+                    frame::OperatorDialogs& dialogs, LoadInto into) {
   auto volumesFor = [&](int16_t** working, int16_t** backup) {
     if (!volumes.workingVolume || !volumes.backupVolume) {
       if (!CreateVolumes(volumes, dialogs)) return false;
@@ -142,7 +159,8 @@ bool LoadVolumeFile(const std::string& path, VolumeState& volumes, frame::Tessik
     *backup = volumes.backupVolume->data();
     return true;
   };
-  const bool loaded = loadVolume(path, kVolumeSamples, volumesFor, tessik, dialogs);
+  const bool loaded = loadVolume(
+      path, kVolumeSamples, volumesFor, [&] { ClearVolumes(volumes); }, tessik, dialogs, into);
   // Even a failed read may have written (and then mended) the samples.
   if (volumes.workingVolume) volumes.workingVolume->markChanged();
   if (volumes.backupVolume) volumes.backupVolume->markChanged();
@@ -150,13 +168,17 @@ bool LoadVolumeFile(const std::string& path, VolumeState& volumes, frame::Tessik
 }
 
 bool LoadVolumeFile(const std::string& path, int16_t* working, int16_t* backup, size_t samples,
-                    frame::TessikLibrary& tessik, frame::OperatorDialogs& dialogs) {
+                    frame::TessikLibrary& tessik, frame::OperatorDialogs& dialogs, LoadInto into) {
   auto volumesFor = [&](int16_t** workingOut, int16_t** backupOut) {
     *workingOut = working;
     *backupOut = backup;
     return true;
   };
-  return loadVolume(path, samples, volumesFor, tessik, dialogs);
+  const auto emptyBoth = [&] {
+    std::memset(working, 0, samples * sizeof(int16_t));
+    std::memset(backup, 0, samples * sizeof(int16_t));
+  };
+  return loadVolume(path, samples, volumesFor, emptyBoth, tessik, dialogs, into);
 }
 
 bool writeVolumeFile(const std::string& path, const VolumeBuffer& volume, std::string* failure) {

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "kestrave/huge_pages.h"
 
@@ -18,7 +19,15 @@ std::unique_ptr<VolumeBuffer> VolumeBuffer::create() {
   return std::unique_ptr<VolumeBuffer>(new VolumeBuffer(static_cast<int16_t*>(memory)));
 }
 
-VolumeBuffer::~VolumeBuffer() { ::munmap(samples_, kVolumeBytes); }
+VolumeBuffer::~VolumeBuffer() {
+  ::munmap(samples_, kVolumeBytes);
+}
+
+void VolumeBuffer::clear() {
+  // Private anonymous pages given up this way read as zero when next touched.
+  if (::madvise(samples_, kVolumeBytes, MADV_DONTNEED) != 0) std::memset(samples_, 0, kVolumeBytes);
+  markChanged();
+}
 
 void VolumeBuffer::markChanged() {
   static std::atomic<uint64_t> lastGeneration{0};

@@ -40,6 +40,9 @@ class VolumeBuffer {
   uint64_t generation() const { return generation_; }
   void markChanged();
 
+  // Every sample reads zero again, as in a new buffer; the memory goes back to the system until written.
+  void clear();
+
  private:
   explicit VolumeBuffer(int16_t* samples) : samples_(samples) { markChanged(); }
   int16_t* samples_;
@@ -65,7 +68,7 @@ struct VolumeState {
   int16_t volumeLoaded = 0;
 
   ViewAngles viewAngles;
-  ViewAngles typedAngles;  // the last answers to "Ang"
+  ViewAngles typedAngles;            // the last answers to "Ang"
   std::array<float, 2> renderPan{};  // horizontal, vertical
   ColourTable colourTable{};
   MaterialParams materialParams{};

@@ -126,6 +126,12 @@ LUMRA_EXPORT void cut3dexec(int16_t* volume, int32_t nx, int32_t ny, int32_t nz,
 /* Copies nx * ny * nz samples from src to dst; nothing unless all three sizes are positive. */
 LUMRA_EXPORT void cut3drestore(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz);
 
+/* cut3drestore(dst, src, ...) followed by cut3dexec(dst, ...) in one pass: dst ends with the same samples, and the
+   samples that become air are written without reading src. src is only read; it may be dst itself (then this is
+   cut3dexec). Withdraws the generation stated for dst. */
+LUMRA_EXPORT void cut3dexecfrom(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz, float a1,
+                                float a2, float a3, int32_t depth);
+
 /* Sets to air every sample whose view-plane projection lies in [uMin, uMax] x [vMin, vMax]; edits volume in place. */
 LUMRA_EXPORT void cutroi(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3, float uMin,
                          float vMin, float uMax, float vMax);

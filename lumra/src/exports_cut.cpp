@@ -22,6 +22,15 @@ extern "C" void cut3dexec(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, f
   }
 }
 
+extern "C" void cut3dexecfrom(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz, float a1, float a2,
+                              float a3, int32_t depth) {
+  lumra::forgetVolume(dst);
+  try {
+    lumra::cutAtDepthFrom(dst, src, nx, ny, nz, a1, a2, a3, depth);
+  } catch (...) {
+  }
+}
+
 extern "C" void cut3drestore(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz) {
   lumra::forgetVolume(dst);
   lumra::restoreVolume(dst, src, nx, ny, nz);

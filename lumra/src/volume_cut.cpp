@@ -168,10 +168,12 @@ __attribute__((target("avx2"))) void depthMapCells8(float* out, const int16_t* v
   const __m256 y = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m, _mm256_set1_ps(r.c2)), _mm256_set1_ps(v * r.s2)),
                                  _mm256_set1_ps(halfY));
   const __m256 w = _mm256_sub_ps(_mm256_set1_ps(v * r.c2), _mm256_mul_ps(m, _mm256_set1_ps(r.s2)));
-  const __m256 x = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(p, _mm256_set1_ps(r.c3)), _mm256_mul_ps(w, _mm256_set1_ps(r.s3))),
-                                 _mm256_set1_ps(halfX));
-  const __m256 z = _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(w, _mm256_set1_ps(r.c3)), _mm256_mul_ps(p, _mm256_set1_ps(r.s3))),
-                                 _mm256_set1_ps(halfZ));
+  const __m256 x =
+      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(p, _mm256_set1_ps(r.c3)), _mm256_mul_ps(w, _mm256_set1_ps(r.s3))),
+                    _mm256_set1_ps(halfX));
+  const __m256 z =
+      _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(w, _mm256_set1_ps(r.c3)), _mm256_mul_ps(p, _mm256_set1_ps(r.s3))),
+                    _mm256_set1_ps(halfZ));
   const __m256 inside = _mm256_and_ps(
       _mm256_and_ps(insideLanes(x, static_cast<float>(nx - 1)), insideLanes(y, static_cast<float>(ny - 1))),
       insideLanes(z, static_cast<float>(nz - 1)));
@@ -190,15 +192,15 @@ __attribute__((target("avx2"))) void depthMapCells8(float* out, const int16_t* v
     const int row = nx, slice = nx * ny;
     // Lanes outside gather from index 0 (never read: masked) and give no value.
     const __m256i mask = _mm256_castps_si256(inside);
-    const __m256i index = _mm256_and_si256(
-        mask, _mm256_add_epi32(_mm256_add_epi32(ix, _mm256_mullo_epi32(iy, _mm256_set1_epi32(row))),
-                               _mm256_mullo_epi32(iz, _mm256_set1_epi32(slice))));
+    const __m256i index =
+        _mm256_and_si256(mask, _mm256_add_epi32(_mm256_add_epi32(ix, _mm256_mullo_epi32(iy, _mm256_set1_epi32(row))),
+                                                _mm256_mullo_epi32(iz, _mm256_set1_epi32(slice))));
     const int* base = reinterpret_cast<const int*>(volume);
     const __m256i near0 = gatherPairs(base, index, 0, mask), near1 = gatherPairs(base, index, row, mask);
     const __m256i far0 = gatherPairs(base, index, slice, mask), far1 = gatherPairs(base, index, slice + row, mask);
-    const __m256 s = blendCornerLanes(lowSamples(near0), highSamples(near0), lowSamples(near1), highSamples(near1),
-                                      lowSamples(far0), highSamples(far0), lowSamples(far1), highSamples(far1), fx, fy,
-                                      fz);
+    const __m256 s =
+        blendCornerLanes(lowSamples(near0), highSamples(near0), lowSamples(near1), highSamples(near1), lowSamples(far0),
+                         highSamples(far0), lowSamples(far1), highSamples(far1), fx, fy, fz);
     value = _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(weight), s), _mm256_set1_ps((1.0f - weight) * 1000.0f));
   }
   _mm256_storeu_ps(out + c, _mm256_and_ps(value, inside));
@@ -308,6 +310,41 @@ inline void fillWithAir(int16_t* begin, int16_t* end) {
   std::fill(begin, end, kAir);
 }
 
+// Copies samples that are not read again during the cut: whole cache lines go straight to memory.
+inline void copyStreamed(int16_t* begin, int16_t* end, const int16_t* from) {
+  if (begin >= end) return;
+#if defined(__SSE2__)
+  constexpr uintptr_t kLine = 64;
+  int16_t* lineBegin = reinterpret_cast<int16_t*>((reinterpret_cast<uintptr_t>(begin) + kLine - 1) & ~(kLine - 1));
+  int16_t* lineEnd = reinterpret_cast<int16_t*>(reinterpret_cast<uintptr_t>(end) & ~(kLine - 1));
+  if (lineBegin < lineEnd && (reinterpret_cast<uintptr_t>(begin) & 1) == 0) {
+    std::memcpy(begin, from, sizeof(int16_t) * static_cast<size_t>(lineBegin - begin));
+    const int16_t* source = from + (lineBegin - begin);
+    for (int16_t* line = lineBegin; line < lineEnd;
+         line += kLine / sizeof(int16_t), source += kLine / sizeof(int16_t)) {
+      __m128i* lanes = reinterpret_cast<__m128i*>(line);
+      const __m128i* in = reinterpret_cast<const __m128i*>(source);
+      _mm_stream_si128(lanes, _mm_loadu_si128(in));
+      _mm_stream_si128(lanes + 1, _mm_loadu_si128(in + 1));
+      _mm_stream_si128(lanes + 2, _mm_loadu_si128(in + 2));
+      _mm_stream_si128(lanes + 3, _mm_loadu_si128(in + 3));
+    }
+    std::memcpy(lineEnd, source, sizeof(int16_t) * static_cast<size_t>(end - lineEnd));
+    return;
+  }
+#endif
+  std::memcpy(begin, from, sizeof(int16_t) * static_cast<size_t>(end - begin));
+}
+
+// Copies [begin, end) of a row from the source; the exact stretch, written again by the cut, the plain way.
+inline void copyRowPart(int16_t* row, const int16_t* from, int begin, int end, const RowStretches& stretches) {
+  const int exactBegin = std::clamp(stretches.exactBegin, begin, end);
+  const int exactEnd = std::clamp(stretches.exactEnd, exactBegin, end);
+  copyStreamed(row + begin, row + exactBegin, from + begin);
+  std::memcpy(row + exactBegin, from + exactBegin, sizeof(int16_t) * static_cast<size_t>(exactEnd - exactBegin));
+  copyStreamed(row + exactEnd, row + end, from + exactEnd);
+}
+
 // Rounded half up, truncated toward zero, stored as a 16-bit value.
 inline int16_t roundedSample(float value) {
   const float shifted = value + 0.5f;
@@ -366,13 +403,12 @@ __attribute__((target("avx2"))) void exactSamples8(int16_t* row, const SampleToV
     const __m256i index = _mm256_and_si256(
         mask, _mm256_add_epi32(_mm256_add_epi32(ix, _mm256_mullo_epi32(iy, _mm256_set1_epi32(rowStep))),
                                _mm256_mullo_epi32(iz, _mm256_set1_epi32(slabStep))));
-    _mm256_store_ps(values, blendCornerLanes(gatherMap(map, index, 0, fading), gatherMap(map, index, 1, fading),
-                                             gatherMap(map, index, rowStep, fading),
-                                             gatherMap(map, index, rowStep + 1, fading),
-                                             gatherMap(map, index, slabStep, fading),
-                                             gatherMap(map, index, slabStep + 1, fading),
-                                             gatherMap(map, index, slabStep + rowStep, fading),
-                                             gatherMap(map, index, slabStep + rowStep + 1, fading), fx, fy, fz));
+    _mm256_store_ps(
+        values, blendCornerLanes(gatherMap(map, index, 0, fading), gatherMap(map, index, 1, fading),
+                                 gatherMap(map, index, rowStep, fading), gatherMap(map, index, rowStep + 1, fading),
+                                 gatherMap(map, index, slabStep, fading), gatherMap(map, index, slabStep + 1, fading),
+                                 gatherMap(map, index, slabStep + rowStep, fading),
+                                 gatherMap(map, index, slabStep + rowStep + 1, fading), fx, fy, fz));
   }
   for (int lane = 0; lane < 8; ++lane) {
     if (airBits & (1 << lane))
@@ -402,11 +438,26 @@ void cutRectangle(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1,
 }
 
 void cutAtDepth(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3, int32_t depth) {
+  cutAtDepthFrom(volume, volume, nx, ny, nz, a1, a2, a3, depth);
+}
+
+void cutAtDepthFrom(int16_t* volume, const int16_t* source, int32_t nx, int32_t ny, int32_t nz, float a1, float a2,
+                    float a3, int32_t depth) {
   if (nx <= 0 || ny <= 0 || nz <= 0) return;
+  const size_t samples = static_cast<size_t>(nx) * ny * nz;
+  if (source != volume && source < volume + samples && volume < source + samples) {
+    // Overlapping copies: the plain way, copy first, then cut in place.
+    restoreVolume(volume, source, nx, ny, nz);
+    source = volume;
+  }
+  const bool copying = source != volume;
   const size_t mapCount = static_cast<size_t>(nx) * kMapRows * kMapSlabs;
   const DepthMapRelease release;
   cutDepthMap = allocateLarge<float>(mapCount);
-  if (!cutDepthMap) return;
+  if (!cutDepthMap) {
+    if (copying) restoreVolume(volume, source, nx, ny, nz);
+    return;
+  }
   const ViewRotation rotation(a1, a2, a3);
   // Eight samples at a time where the processor has 256-bit lanes with gathers, and the 32-bit gather indices
   // cover the volume and the map.
@@ -420,7 +471,7 @@ void cutAtDepth(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, f
   const int mapBand = (kMapRows + kCutWorkers - 1) / kCutWorkers;
   kestrave::fanOut(kCutWorkers, [&](int worker) {
     const int rowBegin = worker * mapBand, rowEnd = std::min(kMapRows, rowBegin + mapBand);
-    buildDepthMapRows(cutDepthMap.get(), volume, nx, ny, nz, rotation, depth, rowBegin, rowEnd, lanes);
+    buildDepthMapRows(cutDepthMap.get(), source, nx, ny, nz, rotation, depth, rowBegin, rowEnd, lanes);
   });
 
   const float* map = cutDepthMap.get();
@@ -445,10 +496,17 @@ void cutAtDepth(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, f
         int16_t* row = volume + static_cast<size_t>(nx) * (y + static_cast<size_t>(ny) * z);
         // t = i - (n - 3) at x = 0 and per sample along the row. Samples clearly in front of the cut become air,
         // those clearly behind the slabs stay; the float formula decides only for the stretch in between.
-        const double tAtZero = -double(halfX) * perX + (double(y) - halfY) * perY + (double(z) - halfZ) * perZ -
-                               double(front);
+        const double tAtZero =
+            -double(halfX) * perX + (double(y) - halfY) * perY + (double(z) - halfZ) * perZ - double(front);
         const RowStretches stretches = rowStretches(tAtZero, perX, perXInverse, nx, inFront, behind);
         fillWithAir(row + stretches.frontBegin, row + stretches.frontEnd);
+        if (copying) {
+          // Only what is not air in front of the cut is read from the source: the exact stretch keeps the
+          // samples the formula leaves alone.
+          const int16_t* from = source + (row - volume);
+          copyRowPart(row, from, 0, stretches.frontBegin, stretches);
+          copyRowPart(row, from, stretches.frontEnd, nx, stretches);
+        }
         if (stretches.exactBegin >= stretches.exactEnd) continue;
         const SampleToView::Row line = view.row(y, z);
 #if defined(LUMRA_CUT_LANES)

@@ -18,6 +18,11 @@ void cutRectangle(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1,
 // a multiple of 4). Leaves the volume untouched when its scratch map cannot be allocated.
 void cutAtDepth(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3, int32_t depth);
 
+// cutAtDepth of source written to volume: the same samples as restoreVolume(volume, source) and then cutAtDepth,
+// with the samples that become air never read. The source is only read (it may be the volume itself).
+void cutAtDepthFrom(int16_t* volume, const int16_t* source, int32_t nx, int32_t ny, int32_t nz, float a1, float a2,
+                    float a3, int32_t depth);
+
 // Copies nx * ny * nz samples; nothing unless all three sizes are positive.
 void restoreVolume(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz);
 

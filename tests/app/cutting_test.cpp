@@ -86,20 +86,18 @@ TEST_F(CutFixture, RegionCutUsesTheCurrentViewThenShowsPreviewAndFinal) {
   EXPECT_EQ((std::vector<float>(cut.floats.begin() + 3, cut.floats.end())), (std::vector<float>{-16, -34, 34, 16}));
 }
 
-TEST_F(CutFixture, DepthCutRestoresFirstAndLimitsTheDepth) {
+TEST_F(CutFixture, DepthCutStartsFromTheBackupAndLimitsTheDepth) {
   volumes.viewAngles = {30.0f, 0.0f, 0.0f};
   for (int depth : {40, 300, -300}) ASSERT_TRUE(cutting.depthCut(volumes.sliderCutAngles, false, depth));
   const std::vector<RecordedCall> calls = cuts();
-  ASSERT_EQ(calls.size(), 6u);
+  ASSERT_EQ(calls.size(), 3u);
   const int expected[3] = {40, 255, -256};
   for (int i = 0; i < 3; ++i) {
-    const RecordedCall& restore = calls[2 * i];
-    const RecordedCall& cut = calls[2 * i + 1];
-    ASSERT_EQ(restore.name, "cut3drestore");
-    EXPECT_EQ(restore.pointers[0], volumes.workingVolume->data());  // destination first
-    EXPECT_EQ(restore.pointers[1], volumes.backupVolume->data());
-    EXPECT_EQ(restore.integers, (std::vector<int32_t>{512, 512, 512}));
-    ASSERT_EQ(cut.name, "cut3dexec");
+    // The cut of the backup written to the working volume: the restore and the cut in one call.
+    const RecordedCall& cut = calls[i];
+    ASSERT_EQ(cut.name, "cut3dexecfrom");
+    EXPECT_EQ(cut.pointers[0], volumes.workingVolume->data());  // destination first
+    EXPECT_EQ(cut.pointers[1], volumes.backupVolume->data());
     EXPECT_EQ(cut.integers, (std::vector<int32_t>{512, 512, 512, expected[i]}));
     EXPECT_NEAR(cut.floats[0], 30 * kDegree, 1e-6);
   }
@@ -116,15 +114,15 @@ TEST_F(CutFixture, FixKeepsEachInputsOwnDirection) {
   cutting.depthCut(volumes.sliderCutAngles, true, 0);
   cutting.depthCut(volumes.gaugeCutAngles, true, 0);
   const std::vector<RecordedCall> fixed = cuts();
-  ASSERT_EQ(fixed.size(), 4u);
-  EXPECT_NEAR(fixed[1].floats[0], 10 * kDegree, 1e-6);
-  EXPECT_NEAR(fixed[3].floats[0], 20 * kDegree, 1e-6);
-  EXPECT_EQ(fixed[3].floats[1], 0.0f);
+  ASSERT_EQ(fixed.size(), 2u);
+  EXPECT_NEAR(fixed[0].floats[0], 10 * kDegree, 1e-6);
+  EXPECT_NEAR(fixed[1].floats[0], 20 * kDegree, 1e-6);
+  EXPECT_EQ(fixed[1].floats[1], 0.0f);
   // Fix off again: the view of the moment.
   log.clear();
   cutting.depthCut(volumes.gaugeCutAngles, false, 0);
-  EXPECT_NEAR(cuts()[1].floats[0], 70 * kDegree, 1e-6);
-  EXPECT_NEAR(cuts()[1].floats[1], 5 * kDegree, 1e-6);
+  EXPECT_NEAR(cuts()[0].floats[0], 70 * kDegree, 1e-6);
+  EXPECT_NEAR(cuts()[0].floats[1], 5 * kDegree, 1e-6);
 }
 
 TEST_F(CutFixture, ADepthCutArrivingDuringTheReRenderIsIgnored) {
@@ -134,7 +132,7 @@ TEST_F(CutFixture, ADepthCutArrivingDuringTheReRenderIsIgnored) {
   };
   ASSERT_TRUE(cutting.depthCut(volumes.sliderCutAngles, false, 10));
   EXPECT_EQ(nestedAnswers, 2);  // once in the preview, once in the final show
-  EXPECT_EQ(cuts().size(), 2u);
+  EXPECT_EQ(cuts().size(), 1u);
   EXPECT_EQ(volumes.cutBusy, 0);
 }
 

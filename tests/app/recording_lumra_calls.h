@@ -73,9 +73,9 @@ class RecordingLumraCalls : public volume::LumraCalls {
     call.integers = {nx, ny, nz};
     call.floats = {a1, a2, a3, uMin, vMin, uMax, vMax};
   }
-  void cut3dexec(int16_t* volume, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3,
-                 int32_t depth) override {
-    RecordedCall& call = add("cut3dexec", {volume});
+  void cut3dexecfrom(int16_t* dst, const int16_t* src, int32_t nx, int32_t ny, int32_t nz, float a1, float a2, float a3,
+                     int32_t depth) override {
+    RecordedCall& call = add("cut3dexecfrom", {dst, src});
     call.integers = {nx, ny, nz, depth};
     call.floats = {a1, a2, a3};
   }

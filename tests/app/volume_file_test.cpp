@@ -93,6 +93,38 @@ TEST(LoadVolumeFile, LengthBoundaryAndRejectionsLeaveBothVolumesAsTheyWere) {
   }
 }
 
+// Loading into buffers that still hold an earlier volume, as into newly created ones: what the file does not write
+// reads as zero, after a short file and after a rejected one.
+TEST(LoadVolumeFile, IntoEmptyVolumesNothingOfTheEarlierVolumeRemains) {
+  TempFolder folder;
+  ScriptedDialogs dialogs;
+  frame::TessikLibrary tessik(testing::programFolder());
+  constexpr size_t kSamples = 8;
+  const std::string sixSamples =
+      folder.write("six.dat", std::string("\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\xff\xff", 12));
+  std::vector<int16_t> working(kSamples, 111), backup(kSamples, 222);
+  ASSERT_TRUE(
+      LoadVolumeFile(sixSamples, working.data(), backup.data(), kSamples, tessik, dialogs, LoadInto::kEmptyVolumes));
+  EXPECT_EQ(working, (std::vector<int16_t>{1, 2, 3, 4, 5, -1, 0, 0}));
+  EXPECT_EQ(backup, working);
+  // The same file as it always was: the samples past it keep theirs.
+  std::fill(working.begin(), working.end(), 111);
+  ASSERT_TRUE(LoadVolumeFile(sixSamples, working.data(), backup.data(), kSamples, tessik, dialogs));
+  EXPECT_EQ(working, (std::vector<int16_t>{1, 2, 3, 4, 5, -1, 111, 111}));
+
+  for (const std::string& rejected : {folder.write("tiny.dat", "abc"), folder.file("missing.dat")}) {
+    SCOPED_TRACE(rejected);
+    std::fill(working.begin(), working.end(), 111);
+    std::fill(backup.begin(), backup.end(), 222);
+    dialogs.messages.clear();
+    EXPECT_FALSE(
+        LoadVolumeFile(rejected, working.data(), backup.data(), kSamples, tessik, dialogs, LoadInto::kEmptyVolumes));
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Wrong file!"});
+    EXPECT_EQ(working, std::vector<int16_t>(kSamples, 0));
+    EXPECT_EQ(backup, std::vector<int16_t>(kSamples, 0));
+  }
+}
+
 TEST(LoadVolumeFile, RejectedFileCreatesNoVolumes) {
   TempFolder folder;
   ScriptedDialogs dialogs;
@@ -235,11 +267,13 @@ TEST(WriteVolumeFile, AFailedSaveSaysWhyAndKeepsWhatWasThere) {
   VolmakeHooks hooks;
   hooks.setTitle = [&titles](const std::string& title) { titles.push_back(title); };
   const AssemblyResult result = Volmake(*state, volumes, tessik, dialogs, hooks);
-  const bool told = dialogs.messages == std::vector<std::string>{volumeMemoryMessage(1)} && result.message == dialogs.messages[0];
-  const bool kept = volumes.workingVolume && volumes.workingVolume->data() == held && volumes.workingVolume->at(1, 2, 3) == 77 &&
-                    !volumes.assemblyRunning && titles.empty() && dialogs.fileFilters.empty();
-  const bool sliceKept = state->sliceBuffer[0] == 123 && state->sliceBuffer[frame::kSliceSamples - 1] == 123 &&
-                         state->pixelOffset == -7;
+  const bool told =
+      dialogs.messages == std::vector<std::string>{volumeMemoryMessage(1)} && result.message == dialogs.messages[0];
+  const bool kept = volumes.workingVolume && volumes.workingVolume->data() == held &&
+                    volumes.workingVolume->at(1, 2, 3) == 77 && !volumes.assemblyRunning && titles.empty() &&
+                    dialogs.fileFilters.empty();
+  const bool sliceKept =
+      state->sliceBuffer[0] == 123 && state->sliceBuffer[frame::kSliceSamples - 1] == 123 && state->pixelOffset == -7;
   std::_Exit(told && kept && sliceKept ? 0 : 1);
 }
 #endif

@@ -184,6 +184,16 @@ TEST_P(DepthCutMatchesReference, ByteForByte) {
   cut3dexecReference(slow, c.a1, c.a2, c.a3, c.n);
   ASSERT_NE(slow.samples, original.samples);
   for (size_t k = 0; k < fast.samples.size(); ++k) ASSERT_EQ(fast.samples[k], slow.samples[k]) << "sample " << k;
+
+  // The restore and the cut in one pass, over a volume holding something else entirely, and in place.
+  Volume fromSource = phantom(c.nx, c.ny, c.nz, 5);
+  fromSource.box(0, c.nx - 1, 0, c.ny - 1, 0, c.nz - 1, 1234);
+  cut3dexecfrom(fromSource.samples.data(), original.samples.data(), c.nx, c.ny, c.nz, c.a1, c.a2, c.a3, c.n);
+  for (size_t k = 0; k < fromSource.samples.size(); ++k)
+    ASSERT_EQ(fromSource.samples[k], slow.samples[k]) << "sample " << k << " from the source";
+  Volume inPlace = original;
+  cut3dexecfrom(inPlace.samples.data(), inPlace.samples.data(), c.nx, c.ny, c.nz, c.a1, c.a2, c.a3, c.n);
+  EXPECT_EQ(inPlace.samples, slow.samples);
 }
 
 // ny = 38: the last band also takes the two rows left over by four workers.
@@ -249,7 +259,11 @@ void cutWithoutScratchMemory() {
   if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
   // At zero angles and n = 0 the cut would turn row y = 0 to air.
   cut3dexec(volume.samples.data(), 512, 8, 8, 0.0f, 0.0f, 0.0f, 0);
-  std::_Exit(volume.samples == before ? 0 : 1);
+  if (volume.samples != before) std::_Exit(1);
+  // From a source: the restore still happens, as cut3drestore would have done it before the cut.
+  std::vector<int16_t> restored(before.size(), 77);
+  cut3dexecfrom(restored.data(), before.data(), 512, 8, 8, 0.0f, 0.0f, 0.0f, 0);
+  std::_Exit(restored == before ? 0 : 4);
 }
 
 TEST(DepthCutDeathTest, MissingScratchMemoryLeavesTheVolumeUntouched) {
