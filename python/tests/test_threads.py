@@ -9,7 +9,8 @@ import kestrave
 
 
 def test_python_runs_during_a_library_call(phantom_slice):
-    image = np.tile(phantom_slice, (2, 2))  # a call of a tenth of a second or so
+    # A call of a tenth of a second or more, so that a pause of this thread on a busy machine stays short beside it.
+    image = np.tile(phantom_slice, (6, 6))
     window = {}
 
     def filter_in_thread():
