@@ -1,6 +1,7 @@
 #include "light_sweep.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <memory>
 #include <new>
@@ -172,6 +173,9 @@ struct FiveLightSweep {
   // exist; their row results come from plain consecutive reads.
   int nearBegin[5], nearEnd[5], nearOffset[5];
   std::vector<int> nearStep[5];
+  // leapColumns[n]: how many map columns after a sample that the empty-space map clears for n steps certainly
+  // read no sample that reaches low either (0 when the map clears nothing).
+  std::vector<int> leapColumns;
 
   FiveLightSweep(const SweepGeometry& geometry, const EmptySpaceMap& emptySpace, const float* view)
       : g(geometry), below(emptySpace), columnPosition(geometry.side) {
@@ -190,7 +194,34 @@ struct FiveLightSweep {
     }
     for (int column = 0; column < g.side; ++column) columnPosition[column] = g.columnPosition(column);
     for (int l = 0; l < 5; ++l) findNearColumns(l);
+    findLeaps(view);
   }
+
+  // Along a map row the sample position moves by the rotated column step on each axis. A sample k columns on lies
+  // at most k * step (plus rounding) away on every axis, so its nearest voxel at most that plus one: within the n
+  // steps (voxels on every axis) the map clears, it is below low or outside the volume and absorbs nothing.
+  void findLeaps(const float* view) {
+    leapColumns.assign(256, 0);
+    const double columnStep = static_cast<double>(g.nx - 1) / (g.side - 1) * g.zoom;
+    const double c1 = g.rotation.c1, s1 = g.rotation.s1, c2 = g.rotation.c2, s2 = g.rotation.s2,
+                 c3 = g.rotation.c3, s3 = g.rotation.s3;
+    // Derivatives of ViewRotation::map along u.
+    const double step = std::fabs(columnStep) * std::max({std::fabs(c1 * c3 + s1 * s2 * s3), std::fabs(s1 * c2),
+                                                          std::fabs(s1 * s2 * c3 - c1 * s3)});
+    // Rounding of the positions: far below a hundredth of a voxel for any size the positions are held at.
+    double extent = std::fabs(g.panH) + std::fabs(g.panV) + std::fabs(columnStep) * g.side +
+                    std::fabs(static_cast<double>(g.nz - 1) * g.zoom) + 2.0 * kLightLayers + g.ny + 20.0 + g.halfX + g.halfY +
+                    g.halfZ;
+    for (int l = 0; l < 5; ++l) extent += 5.0 * (std::fabs(view[2 * l]) + std::fabs(view[2 * l + 1]));
+    const double rounding = 0.01 + extent * 1.0e-5;
+    if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(rounding)) return;
+    for (int n = 0; n < static_cast<int>(leapColumns.size()); ++n) {
+      const double reach = (n - 1.0 - 2.0 * rounding) / (step * (1.0 + 1.0e-6));
+      leapColumns[n] = reach < 1.0 ? 0 : static_cast<int>(std::min<double>(reach, g.side));
+    }
+  }
+  // Columns passed over after a sample that the map clears for n >= 0 steps.
+  int leapAfter(int n) const { return leapColumns[std::min<size_t>(n, leapColumns.size() - 1)]; }
 
   void findNearColumns(int l) {
     const int last = g.side - 1;
@@ -314,9 +345,10 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
       int* lightColumns = readColumns + side * l;
       // A row whose light is dark everywhere reads nothing.
       const float* cells = next + mapSize * l + static_cast<size_t>(side) * row;
-      float brightest = 0.0f;
-      for (int column = 0; column < side; ++column) brightest = std::max(brightest, cells[column]);
-      if (!(brightest > kDarkLimit)) {
+      // Tested as an integer or over the row, so the loop runs on many columns at once.
+      int bright = 0;
+      for (int column = 0; column < side; ++column) bright |= cells[column] > kDarkLimit;
+      if (!bright) {
         readCount[parity][l] = 0;
         continue;
       }
@@ -336,15 +368,20 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
       // Cells whose light has fallen to the dark limit, and samples the empty-space map shows to lie below low,
       // absorb nothing and are not read; the others are listed in order of column (the list overwrites the
       // elements already passed).
+      // Past a sample the map clears, the columns whose samples it clears too are passed over.
       int count = 0;
       for (int column = 0; column < side; ++column) {
         const ptrdiff_t element = lightElements[column];
         if (element < 0 || !(cells[column] > kDarkLimit)) continue;
-        const bool read = sweep.below.clearSteps(sampleX[column], sampleY[column], sampleZ[column]) < 0;
-        __builtin_prefetch(g.volume + (read ? element : 0));
+        const int clear = sweep.below.clearSteps(sampleX[column], sampleY[column], sampleZ[column]);
+        if (clear >= 0) {
+          column += sweep.leapAfter(clear);
+          continue;
+        }
+        __builtin_prefetch(g.volume + element);
         lightElements[count] = element;
         lightColumns[count] = column;
-        count += read;
+        ++count;
       }
       readCount[parity][l] = count;
     }
