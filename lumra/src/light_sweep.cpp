@@ -1,8 +1,8 @@
 #include "light_sweep.h"
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <utility>
@@ -173,9 +173,8 @@ struct FiveLightSweep {
   // exist; their row results come from plain consecutive reads.
   int nearBegin[5], nearEnd[5], nearOffset[5];
   std::vector<int> nearStep[5];
-  // leapColumns[n]: how many map columns after a sample that the empty-space map clears for n steps certainly
-  // read no sample that reaches low either (0 when the map clears nothing).
-  std::vector<int> leapColumns;
+  // Map columns passed over after a sample that the empty-space map clears.
+  LineLeaps leaps;
 
   FiveLightSweep(const SweepGeometry& geometry, const EmptySpaceMap& emptySpace, const float* view)
       : g(geometry), below(emptySpace), columnPosition(geometry.side) {
@@ -197,31 +196,16 @@ struct FiveLightSweep {
     findLeaps(view);
   }
 
-  // Along a map row the sample position moves by the rotated column step on each axis. A sample k columns on lies
-  // at most k * step (plus rounding) away on every axis, so its nearest voxel at most that plus one: within the n
-  // steps (voxels on every axis) the map clears, it is below low or outside the volume and absorbs nothing.
+  // Along a map row the sample position moves by the rotated column step; the positions are rounded far below a
+  // hundredth of a sample for any size they are held at.
   void findLeaps(const float* view) {
-    leapColumns.assign(256, 0);
-    const double columnStep = static_cast<double>(g.nx - 1) / (g.side - 1) * g.zoom;
-    const double c1 = g.rotation.c1, s1 = g.rotation.s1, c2 = g.rotation.c2, s2 = g.rotation.s2,
-                 c3 = g.rotation.c3, s3 = g.rotation.s3;
-    // Derivatives of ViewRotation::map along u.
-    const double step = std::fabs(columnStep) * std::max({std::fabs(c1 * c3 + s1 * s2 * s3), std::fabs(s1 * c2),
-                                                          std::fabs(s1 * s2 * c3 - c1 * s3)});
-    // Rounding of the positions: far below a hundredth of a voxel for any size the positions are held at.
-    double extent = std::fabs(g.panH) + std::fabs(g.panV) + std::fabs(columnStep) * g.side +
-                    std::fabs(static_cast<double>(g.nz - 1) * g.zoom) + 2.0 * kLightLayers + g.ny + 20.0 + g.halfX + g.halfY +
-                    g.halfZ;
+    const double columnStep = std::fabs(static_cast<double>(g.nx - 1) / (g.side - 1) * g.zoom);
+    double extent = std::fabs(g.panH) + std::fabs(g.panV) + columnStep * g.side +
+                    std::fabs(static_cast<double>(g.nz - 1) * g.zoom) + 2.0 * kLightLayers + g.ny + 20.0 + g.halfX +
+                    g.halfY + g.halfZ;
     for (int l = 0; l < 5; ++l) extent += 5.0 * (std::fabs(view[2 * l]) + std::fabs(view[2 * l + 1]));
-    const double rounding = 0.01 + extent * 1.0e-5;
-    if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(rounding)) return;
-    for (int n = 0; n < static_cast<int>(leapColumns.size()); ++n) {
-      const double reach = (n - 1.0 - 2.0 * rounding) / (step * (1.0 + 1.0e-6));
-      leapColumns[n] = reach < 1.0 ? 0 : static_cast<int>(std::min<double>(reach, g.side));
-    }
+    leaps = LineLeaps(columnStep * g.rotation.largestChangeAlongU(), 0.01 + extent * 1.0e-5, g.side);
   }
-  // Columns passed over after a sample that the map clears for n >= 0 steps.
-  int leapAfter(int n) const { return leapColumns[std::min<size_t>(n, leapColumns.size() - 1)]; }
 
   void findNearColumns(int l) {
     const int last = g.side - 1;
@@ -273,9 +257,9 @@ struct BandScratch {
 // Fills rows rowBegin .. rowEnd-1 of the five next maps and their mean into `out` (the light volume layer).
 // Compiled for each x86-64 level: the column loops take several columns at once, each column with the
 // same operations as on its own.
-LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
-void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, float* out, int layerIndex,
-               int rowBegin, int rowEnd, const BandScratch& scratch) {
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next,
+                                                    float* out, int layerIndex, int rowBegin, int rowEnd,
+                                                    const BandScratch& scratch) {
   const SweepGeometry& g = sweep.g;
   const int side = g.side, last = side - 1;
   const size_t mapSize = static_cast<size_t>(side) * side;
@@ -313,8 +297,8 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
         const float* values = mapRow + (column + nearFirst);
         const bool beyond = nearStep[column] != 0;
         const float v0 = values[0], v1 = values[1], v2 = values[2], v3 = values[3], v4 = values[4];
-        results[column] = limitToUnit(catmullRom(beyond ? v1 : v0, beyond ? v2 : v1, beyond ? v3 : v2,
-                                                 beyond ? v4 : v3, columnFraction[column]));
+        results[column] = limitToUnit(
+            catmullRom(beyond ? v1 : v0, beyond ? v2 : v1, beyond ? v3 : v2, beyond ? v4 : v3, columnFraction[column]));
       }
       for (int column = nearEnd; column < side; ++column) {
         const int xi = columnIndex[column];
@@ -375,7 +359,7 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
         if (element < 0 || !(cells[column] > kDarkLimit)) continue;
         const int clear = sweep.below.clearSteps(sampleX[column], sampleY[column], sampleZ[column]);
         if (clear >= 0) {
-          column += sweep.leapAfter(clear);
+          column += sweep.leaps.after(clear);
           continue;
         }
         __builtin_prefetch(g.volume + element);

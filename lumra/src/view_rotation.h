@@ -31,6 +31,14 @@ struct ViewRotation {
     return {x, y, z};
   }
 
+  // The largest change of any volume coordinate of map() per unit of u (its derivative along u).
+  double largestChangeAlongU() const {
+    const double a = static_cast<double>(c1) * c3 + static_cast<double>(s1) * s2 * s3;
+    const double b = static_cast<double>(s1) * c2;
+    const double c = static_cast<double>(s1) * s2 * c3 - static_cast<double>(c1) * s3;
+    return std::fmax(std::fabs(a), std::fmax(std::fabs(b), std::fabs(c)));
+  }
+
   // map() for a rotation whose third turn is none (s3 == 0, c3 == 1), with exactly its results: the last step
   // then multiplies by 1 and adds only zeros (a sum that is zero gets the half added after).
   Point3 mapWithoutRoll(float u, float v, float i, float halfX, float halfY, float halfZ) const {
