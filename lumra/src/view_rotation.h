@@ -50,6 +50,28 @@ struct ViewRotation {
   }
 };
 
+// Views whose turns let ViewRotation::map be written shorter, with exactly its results: a turn with sine 0 and
+// cosine 1 multiplies by 1 and adds only zeros (x * 1 + y * 0 == x; a sum that is zero gets the half added after).
+enum class Turn {
+  kAny,
+  kNoRoll,  // the third turn is none (ViewRotation::mapWithoutRoll)
+  kNone,    // no turn at all: a position is (u + halfX, depth + halfY, v + halfZ)
+};
+
+inline Turn turnOf(const ViewRotation& r) {
+  const bool noRoll = r.s3 == 0.0f && r.c3 == 1.0f;
+  if (noRoll && r.s1 == 0.0f && r.s2 == 0.0f && r.c1 == 1.0f && r.c2 == 1.0f) return Turn::kNone;
+  return noRoll ? Turn::kNoRoll : Turn::kAny;
+}
+
+// ViewRotation::map written for the turns of kTurn.
+template <Turn kTurn>
+inline Point3 mapTurned(const ViewRotation& r, float u, float v, float i, float halfX, float halfY, float halfZ) {
+  if (kTurn == Turn::kNone) return {u + halfX, i + halfY, v + halfZ};
+  if (kTurn == Turn::kNoRoll) return r.mapWithoutRoll(u, v, i, halfX, halfY, halfZ);
+  return r.map(u, v, i, halfX, halfY, halfZ);
+}
+
 // Whether every sine and cosine of the view is 0, 1 or -1 up to a few units of rounding (turns by whole quarters):
 // only a guess at where samples fall, which decides speed, never a result.
 inline bool quarterTurns(const ViewRotation& r) {
