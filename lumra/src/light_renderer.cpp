@@ -28,7 +28,8 @@ struct LitRuleBase {
 
   float zoom, panH, panV;
   float depthStep;
-  Point3 step;  // the rotated depth step, added before each sample
+  Point3 step;                                   // the rotated depth step, added before each sample
+  StepAccumulator advanceX, advanceY, advanceZ;  // its additions on each axis
   int sampleTotal;
   const LightVolume* light;              // null: every sample fully lit
   float mapLast, widthLast, heightLast;  // S - 1, W - 1, H - 1
@@ -78,9 +79,9 @@ struct LitRuleBase {
   Point3 samplePosition(const RenderFrame&, Ray& ray, int index) const {
     const int steps = index + 1 - ray.stepsTaken;
     if (steps > 0) {
-      ray.position.x = accumulateSteps(ray.position.x, step.x, steps);
-      ray.position.y = accumulateSteps(ray.position.y, step.y, steps);
-      ray.position.z = accumulateSteps(ray.position.z, step.z, steps);
+      ray.position.x = advanceX.advance(ray.position.x, steps);
+      ray.position.y = advanceY.advance(ray.position.y, steps);
+      ray.position.z = advanceZ.advance(ray.position.z, steps);
       ray.stepsTaken = index + 1;
     }
     return ray.position;
@@ -104,6 +105,9 @@ struct LitRuleBase {
     panV = a.view[102];
     this->depthStep = depthStep;
     step = f.rotation.map(0.0f, 0.0f, depthStep, 0.0f, 0.0f, 0.0f);
+    advanceX = StepAccumulator(step.x);
+    advanceY = StepAccumulator(step.y);
+    advanceZ = StepAccumulator(step.z);
     sampleTotal = samples;
     lights = FiveLights::of(a.view);
     material = {a.material[0], a.material[1], a.material[2], a.ambient};
