@@ -39,8 +39,8 @@ struct LitRuleBase {
   struct Ray {
     float u, v;  // picture-plane position
     Point3 position;
-    int stepsTaken;  // depth steps added to position so far
-    float mapColumn, mapRow;
+    int stepsTaken;                  // depth steps added to position so far
+    LightVolume::MapPoint mapPoint;  // where the ray meets the light map (with a light volume)
   };
 
   Ray beginRay(const RenderFrame& f, int row, int column) const {
@@ -48,8 +48,9 @@ struct LitRuleBase {
     pixelToView(f, row, column, zoom, panH, panV, ray.u, ray.v);
     ray.position = f.rotation.map(ray.u, ray.v, -f.halfY, f.halfX, f.halfY, f.halfZ);
     ray.stepsTaken = 0;
-    ray.mapColumn = static_cast<float>(column) * mapLast / widthLast;
-    ray.mapRow = static_cast<float>(row) * mapLast / heightLast;
+    if (light)
+      ray.mapPoint = light->pointAt(static_cast<float>(column) * mapLast / widthLast,
+                                    static_cast<float>(row) * mapLast / heightLast);
     return ray;
   }
   int sampleCount(const RenderFrame&) const { return sampleTotal; }
@@ -90,9 +91,7 @@ struct LitRuleBase {
     return trilin16(f.volume, f.nx, f.ny, p.x, p.y, p.z);
   }
   // Light reaching the ray at layer coordinate q (two depth steps per layer).
-  float lightAt(const Ray& ray, float q) const {
-    return light ? light->fetch(ray.mapColumn, ray.mapRow, q * 0.5f) : 1.0f;
-  }
+  float lightAt(const Ray& ray, float q) const { return light ? light->fetch(ray.mapPoint, q * 0.5f) : 1.0f; }
   void store(uint8_t* pixel, const RaySums& sums) const {
     pixel[0] = channelRounded(sums.blue);
     pixel[1] = channelRounded(sums.green);
