@@ -191,6 +191,8 @@ struct LightPairScene {
     vr3dzxms(picture.data(), volume.data(), colours.data(), 512, 512, 512, kSize, kSize, 200, r.low, r.high, v.a1, v.a2,
              0.0f, fiveLights.data(), 0.7f, material, 8);
   }
+  // As LumraScene::keepVolume: the program states its volume's generation before these calls too.
+  void keepVolume(bool keep) { vr3dgeneration(volume.data(), 512, 512, 512, keep ? 1 : 0); }
   void shadowed(const View& v, const Ramp& r) {
     vr3dsd9ms(nullptr, volume.data(), 512, 512, 512, kSize, kSize, 200, r.low, r.high, v.a1, v.a2, 0.0f, shadowView[2],
               shadowView[3]);
@@ -204,7 +206,7 @@ LightPairScene* lightPairScene() {
   return scene;
 }
 
-// Views 0 front and 2 oblique of kViews; ramps 0 skin and 1 bone.
+// Views 0 front and 2 oblique of kViews; ramps 0 skin and 1 bone; kept as for lumraAgainstVtk.
 template <typename Pair>
 void pairAgainstVtk(benchmark::State& state, Pair renderPair) {
   if (!std::getenv("DISPLAY")) {
@@ -215,6 +217,7 @@ void pairAgainstVtk(benchmark::State& state, Pair renderPair) {
   const Ramp& ramp = kRamps[state.range(1)];
   VtkScene& peer = *vtkScene();
   LightPairScene& ours = *lightPairScene();
+  ours.keepVolume(state.range(2) != 0);
   peer.setRamp(ramp);
   peer.setView(view);
   peer.render();  // first frame of a ramp: VTK builds its gradient and space-leaping tables
@@ -226,6 +229,7 @@ void pairAgainstVtk(benchmark::State& state, Pair renderPair) {
         benchmark::DoNotOptimize(ours.picture.data());
       },
       [&] { return peer.render(); });
+  ours.keepVolume(false);
 }
 
 void photoRealPairAgainstVtk(benchmark::State& state) {
@@ -237,14 +241,14 @@ void shadowPairAgainstVtk(benchmark::State& state) {
 }
 
 BENCHMARK(photoRealPairAgainstVtk)
-    ->ArgNames({"view", "ramp"})
-    ->ArgsProduct({{0, 2}, {0, 1}})
+    ->ArgNames({"view", "ramp", "kept"})
+    ->ArgsProduct({{0, 2}, {0, 1}, {0, 1}})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(shadowPairAgainstVtk)
-    ->ArgNames({"view", "ramp"})
-    ->ArgsProduct({{0, 2}, {0, 1}})
+    ->ArgNames({"view", "ramp", "kept"})
+    ->ArgsProduct({{0, 2}, {0, 1}, {0, 1}})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

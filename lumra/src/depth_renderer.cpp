@@ -17,14 +17,6 @@
 namespace lumra {
 namespace {
 
-// Views whose turns let ViewRotation::map be written shorter, with exactly its results: a turn with sine 0 and
-// cosine 1 multiplies by 1 and adds only zeros (x * 1 + y * 0 == x; a sum that is zero gets the half added after).
-enum class Turn {
-  kAny,
-  kNoRoll,  // the third turn is none (ViewRotation::mapWithoutRoll)
-  kNone,    // no turn at all: a position is (u + halfX, depth + halfY, v + halfZ)
-};
-
 // kWholeSamplesLikely: the view lies along the volume's axes (no turn, or quarter turns whose sines and cosines
 // are 0 and ±1 up to rounding), so at a 1:1 scale most samples fall on whole positions and are read, not blended.
 template <Turn kTurn, bool kWholeSamplesLikely>
@@ -68,17 +60,10 @@ struct DepthRule {
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     const float depth = static_cast<float>(step - f.ny / 2);
     if (kAlongAxes) return {ray.x, depth + f.halfY, ray.z};
-    if (kTurn == Turn::kNoRoll) return f.rotation.mapWithoutRoll(ray.u, ray.v, depth, f.halfX, f.halfY, f.halfZ);
-    return f.rotation.map(ray.u, ray.v, depth, f.halfX, f.halfY, f.halfZ);
+    return mapTurned<kTurn>(f.rotation, ray.u, ray.v, depth, f.halfX, f.halfY, f.halfZ);
   }
   float sampleValue(const RenderFrame& f, const Ray&, const Point3& p) const {
-    if (kWholeSamplesLikely) {
-      // On a whole sample the blend returns that corner exactly.
-      const int ix = static_cast<int>(p.x), iy = static_cast<int>(p.y), iz = static_cast<int>(p.z);
-      if (p.x == static_cast<float>(ix) && p.y == static_cast<float>(iy) && p.z == static_cast<float>(iz))
-        return f.volume[ix + static_cast<ptrdiff_t>(f.nx) * (iy + static_cast<ptrdiff_t>(f.ny) * iz)];
-    }
-    return trilin16(f.volume, f.nx, f.ny, p.x, p.y, p.z);
+    return sampleAt<kWholeSamplesLikely>(f.volume, f.nx, f.ny, p.x, p.y, p.z);
   }
   bool shade(const RenderFrame& f, const Point3& p, float& factor) const {
     const SurfaceLight lit = gradshade(f.volume, f.nx, f.ny, p.x, p.y, p.z, f.rotation, light, halfway);
@@ -166,10 +151,11 @@ void renderDepth(const DepthRenderArguments& a) {
   frame.emptySpace = emptySpace.ifUsable();
   // Each kind of turn has a build of its own, so that no other view pays for its tests.
   const ViewRotation& r = frame.rotation;
-  const bool noRoll = r.s3 == 0.0f && r.c3 == 1.0f;
+  const Turn turn = turnOf(r);
+  const bool noRoll = turn != Turn::kAny;
   const bool alongAxes = quarterTurns(r);
   const int rows = band * a.workers;  // the workers' bands; rows past them stay as they are
-  if (noRoll && r.s1 == 0.0f && r.s2 == 0.0f && r.c1 == 1.0f && r.c2 == 1.0f)
+  if (turn == Turn::kNone)
     castAllRows<Turn::kNone, true>(a, frame, rows);
   else if (noRoll && alongAxes)
     castAllRows<Turn::kNoRoll, true>(a, frame, rows);

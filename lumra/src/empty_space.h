@@ -7,11 +7,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "kestrave/worker_fan_out.h"
 #include "large_buffer.h"
 
 namespace lumra {
+
+// Passes over samples along a straight line through the volume, each `step` volume samples (at most, on every axis)
+// beyond the one before, with positions off their exact values by at most `rounding`. The nearest sample (or cell
+// corner) k samples on lies at most k * step + 2 * rounding + 1 indices away on every axis: within the n steps
+// that EmptySpaceMap::clearSteps promises after a sample, it is below low (or outside the volume).
+class LineLeaps {
+ public:
+  LineLeaps() = default;
+  LineLeaps(double step, double rounding, int longest) : leaps_(kAnswers, 0) {
+    if (!(step > 0.0) || !std::isfinite(step) || !(rounding >= 0.0) || !std::isfinite(rounding)) return;
+    for (int n = 0; n < kAnswers; ++n) {
+      const double reach = (n - 1.0 - 2.0 * rounding) / (step * (1.0 + 1.0e-6));
+      leaps_[n] = reach < 1.0 ? 0 : static_cast<int>(std::fmin(reach, longest));
+    }
+  }
+  // Samples passed over after one that clearSteps clears for n >= 0 steps.
+  int after(int n) const { return leaps_.empty() ? 0 : leaps_[n < kAnswers ? n : kAnswers - 1]; }
+
+ private:
+  static constexpr int kAnswers = 256;  // clearSteps answers at most (kCoarseCap - 1) * 8 - 1 at one sample per step
+  std::vector<int> leaps_;
+};
 
 class EmptySpaceMap {
  public:

@@ -28,7 +28,8 @@ struct LitRuleBase {
 
   float zoom, panH, panV;
   float depthStep;
-  Point3 step;  // the rotated depth step, added before each sample
+  Point3 step;                                   // the rotated depth step, added before each sample
+  StepAccumulator advanceX, advanceY, advanceZ;  // its additions on each axis
   int sampleTotal;
   const LightVolume* light;              // null: every sample fully lit
   float mapLast, widthLast, heightLast;  // S - 1, W - 1, H - 1
@@ -38,8 +39,8 @@ struct LitRuleBase {
   struct Ray {
     float u, v;  // picture-plane position
     Point3 position;
-    int stepsTaken;  // depth steps added to position so far
-    float mapColumn, mapRow;
+    int stepsTaken;                  // depth steps added to position so far
+    LightVolume::MapPoint mapPoint;  // where the ray meets the light map (with a light volume)
   };
 
   Ray beginRay(const RenderFrame& f, int row, int column) const {
@@ -47,8 +48,9 @@ struct LitRuleBase {
     pixelToView(f, row, column, zoom, panH, panV, ray.u, ray.v);
     ray.position = f.rotation.map(ray.u, ray.v, -f.halfY, f.halfX, f.halfY, f.halfZ);
     ray.stepsTaken = 0;
-    ray.mapColumn = static_cast<float>(column) * mapLast / widthLast;
-    ray.mapRow = static_cast<float>(row) * mapLast / heightLast;
+    if (light)
+      ray.mapPoint = light->pointAt(static_cast<float>(column) * mapLast / widthLast,
+                                    static_cast<float>(row) * mapLast / heightLast);
     return ray;
   }
   int sampleCount(const RenderFrame&) const { return sampleTotal; }
@@ -78,9 +80,9 @@ struct LitRuleBase {
   Point3 samplePosition(const RenderFrame&, Ray& ray, int index) const {
     const int steps = index + 1 - ray.stepsTaken;
     if (steps > 0) {
-      ray.position.x = accumulateSteps(ray.position.x, step.x, steps);
-      ray.position.y = accumulateSteps(ray.position.y, step.y, steps);
-      ray.position.z = accumulateSteps(ray.position.z, step.z, steps);
+      ray.position.x = advanceX.advance(ray.position.x, steps);
+      ray.position.y = advanceY.advance(ray.position.y, steps);
+      ray.position.z = advanceZ.advance(ray.position.z, steps);
       ray.stepsTaken = index + 1;
     }
     return ray.position;
@@ -89,9 +91,7 @@ struct LitRuleBase {
     return trilin16(f.volume, f.nx, f.ny, p.x, p.y, p.z);
   }
   // Light reaching the ray at layer coordinate q (two depth steps per layer).
-  float lightAt(const Ray& ray, float q) const {
-    return light ? light->fetch(ray.mapColumn, ray.mapRow, q * 0.5f) : 1.0f;
-  }
+  float lightAt(const Ray& ray, float q) const { return light ? light->fetch(ray.mapPoint, q * 0.5f) : 1.0f; }
   void store(uint8_t* pixel, const RaySums& sums) const {
     pixel[0] = channelRounded(sums.blue);
     pixel[1] = channelRounded(sums.green);
@@ -104,6 +104,9 @@ struct LitRuleBase {
     panV = a.view[102];
     this->depthStep = depthStep;
     step = f.rotation.map(0.0f, 0.0f, depthStep, 0.0f, 0.0f, 0.0f);
+    advanceX = StepAccumulator(step.x);
+    advanceY = StepAccumulator(step.y);
+    advanceZ = StepAccumulator(step.z);
     sampleTotal = samples;
     lights = FiveLights::of(a.view);
     material = {a.material[0], a.material[1], a.material[2], a.ambient};

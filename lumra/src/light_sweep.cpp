@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <utility>
@@ -172,6 +173,8 @@ struct FiveLightSweep {
   // exist; their row results come from plain consecutive reads.
   int nearBegin[5], nearEnd[5], nearOffset[5];
   std::vector<int> nearStep[5];
+  // Map columns passed over after a sample that the empty-space map clears.
+  LineLeaps leaps;
 
   FiveLightSweep(const SweepGeometry& geometry, const EmptySpaceMap& emptySpace, const float* view)
       : g(geometry), below(emptySpace), columnPosition(geometry.side) {
@@ -190,6 +193,18 @@ struct FiveLightSweep {
     }
     for (int column = 0; column < g.side; ++column) columnPosition[column] = g.columnPosition(column);
     for (int l = 0; l < 5; ++l) findNearColumns(l);
+    findLeaps(view);
+  }
+
+  // Along a map row the sample position moves by the rotated column step; the positions are rounded far below a
+  // hundredth of a sample for any size they are held at.
+  void findLeaps(const float* view) {
+    const double columnStep = std::fabs(static_cast<double>(g.nx - 1) / (g.side - 1) * g.zoom);
+    double extent = std::fabs(g.panH) + std::fabs(g.panV) + columnStep * g.side +
+                    std::fabs(static_cast<double>(g.nz - 1) * g.zoom) + 2.0 * kLightLayers + g.ny + 20.0 + g.halfX +
+                    g.halfY + g.halfZ;
+    for (int l = 0; l < 5; ++l) extent += 5.0 * (std::fabs(view[2 * l]) + std::fabs(view[2 * l + 1]));
+    leaps = LineLeaps(columnStep * g.rotation.largestChangeAlongU(), 0.01 + extent * 1.0e-5, g.side);
   }
 
   void findNearColumns(int l) {
@@ -242,9 +257,9 @@ struct BandScratch {
 // Fills rows rowBegin .. rowEnd-1 of the five next maps and their mean into `out` (the light volume layer).
 // Compiled for each x86-64 level: the column loops take several columns at once, each column with the
 // same operations as on its own.
-LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
-void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, float* out, int layerIndex,
-               int rowBegin, int rowEnd, const BandScratch& scratch) {
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next,
+                                                    float* out, int layerIndex, int rowBegin, int rowEnd,
+                                                    const BandScratch& scratch) {
   const SweepGeometry& g = sweep.g;
   const int side = g.side, last = side - 1;
   const size_t mapSize = static_cast<size_t>(side) * side;
@@ -282,8 +297,8 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
         const float* values = mapRow + (column + nearFirst);
         const bool beyond = nearStep[column] != 0;
         const float v0 = values[0], v1 = values[1], v2 = values[2], v3 = values[3], v4 = values[4];
-        results[column] = limitToUnit(catmullRom(beyond ? v1 : v0, beyond ? v2 : v1, beyond ? v3 : v2,
-                                                 beyond ? v4 : v3, columnFraction[column]));
+        results[column] = limitToUnit(
+            catmullRom(beyond ? v1 : v0, beyond ? v2 : v1, beyond ? v3 : v2, beyond ? v4 : v3, columnFraction[column]));
       }
       for (int column = nearEnd; column < side; ++column) {
         const int xi = columnIndex[column];
@@ -314,9 +329,10 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
       int* lightColumns = readColumns + side * l;
       // A row whose light is dark everywhere reads nothing.
       const float* cells = next + mapSize * l + static_cast<size_t>(side) * row;
-      float brightest = 0.0f;
-      for (int column = 0; column < side; ++column) brightest = std::max(brightest, cells[column]);
-      if (!(brightest > kDarkLimit)) {
+      // Tested as an integer or over the row, so the loop runs on many columns at once.
+      int bright = 0;
+      for (int column = 0; column < side; ++column) bright |= cells[column] > kDarkLimit;
+      if (!bright) {
         readCount[parity][l] = 0;
         continue;
       }
@@ -336,15 +352,20 @@ void sweepBand(const FiveLightSweep& sweep, const float* previous, float* next, 
       // Cells whose light has fallen to the dark limit, and samples the empty-space map shows to lie below low,
       // absorb nothing and are not read; the others are listed in order of column (the list overwrites the
       // elements already passed).
+      // Past a sample the map clears, the columns whose samples it clears too are passed over.
       int count = 0;
       for (int column = 0; column < side; ++column) {
         const ptrdiff_t element = lightElements[column];
         if (element < 0 || !(cells[column] > kDarkLimit)) continue;
-        const bool read = sweep.below.clearSteps(sampleX[column], sampleY[column], sampleZ[column]) < 0;
-        __builtin_prefetch(g.volume + (read ? element : 0));
+        const int clear = sweep.below.clearSteps(sampleX[column], sampleY[column], sampleZ[column]);
+        if (clear >= 0) {
+          column += sweep.leaps.after(clear);
+          continue;
+        }
+        __builtin_prefetch(g.volume + element);
         lightElements[count] = element;
         lightColumns[count] = column;
-        count += read;
+        ++count;
       }
       readCount[parity][l] = count;
     }

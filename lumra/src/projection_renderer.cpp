@@ -70,15 +70,10 @@ struct ProjectionFrame {
   }
 };
 
-// Which turns the view has, so that a plain view pays for none of the others' arithmetic (the shorter maps give
-// exactly ViewRotation::map's results).
-enum class Turn { kAny, kNoRoll, kNone };
-
+// Each kind of turn has a build of its own, so that a plain view pays for none of the others' arithmetic.
 template <Turn kTurn>
 inline Point3 positionAt(const RenderFrame& f, float u, float v, float depth) {
-  if (kTurn == Turn::kNone) return {u + f.halfX, depth + f.halfY, v + f.halfZ};
-  if (kTurn == Turn::kNoRoll) return f.rotation.mapWithoutRoll(u, v, depth, f.halfX, f.halfY, f.halfZ);
-  return f.rotation.map(u, v, depth, f.halfX, f.halfY, f.halfZ);
+  return mapTurned<kTurn>(f.rotation, u, v, depth, f.halfX, f.halfY, f.halfZ);
 }
 
 inline bool inside(const RenderFrame& f, const Point3& p) {
@@ -433,15 +428,14 @@ void castRows(const ProjectionFrame& pf, int rowBegin, int rowEnd) {
 template <ProjectionMode kMode>
 void castAllRows(const ProjectionFrame& pf, int rows) {
   const ViewRotation& r = pf.geometry.rotation;
-  const bool noRoll = r.s3 == 0.0f && r.c3 == 1.0f;
-  const bool none = noRoll && r.s1 == 0.0f && r.s2 == 0.0f && r.c1 == 1.0f && r.c2 == 1.0f;
+  const Turn turn = turnOf(r);
   // Rays are independent: small chunks of rows shared among one thread per core even out unequal rows.
   constexpr int kRowsPerChunk = 8;  // castTile's rows
   const int threads = std::min(pf.arguments.workers, kestrave::availableCores());
   kestrave::fanOutChunks(threads, rows, kRowsPerChunk, [&](int rowBegin, int rowEnd) {
-    if (none)
+    if (turn == Turn::kNone)
       castRows<kMode, Turn::kNone>(pf, rowBegin, rowEnd);
-    else if (noRoll)
+    else if (turn == Turn::kNoRoll)
       castRows<kMode, Turn::kNoRoll>(pf, rowBegin, rowEnd);
     else
       castRows<kMode, Turn::kAny>(pf, rowBegin, rowEnd);

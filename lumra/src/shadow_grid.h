@@ -15,6 +15,8 @@
 namespace lumra {
 
 constexpr int kShadowLayers = 256;
+// The deepest layer lies this far past the front of the volume (depths 2D - ny/2 - 5).
+constexpr int kShadowLayerReach = 2 * kShadowLayers;
 constexpr int16_t kFullLight = 1000;
 
 struct ShadowGridGeometry {
@@ -27,9 +29,21 @@ struct ShadowGridGeometry {
   float stepX, stepZ;    // volume samples per grid step: (nx - 1) / (M - 1) and (nz - 1) / (M - 1)
   // Where it promises a cell below low, the sample need not be read (it would leave f = 1). May be null.
   const EmptySpaceMap* emptySpace = nullptr;
+  // Cells of a grid row passed over after a sample the empty-space map clears (see allowLeaps).
+  LineLeaps leaps = LineLeaps();
 
   int32_t side() const { return 3 * gridSize; }
   size_t layerCells() const { return static_cast<size_t>(side()) * static_cast<size_t>(side()); }
+
+  // Along a grid row the sample moves by the rotated grid step; its positions are rounded far below a hundredth of
+  // a sample for any size they are held at.
+  void allowLeaps() {
+    const double step = std::fabs(static_cast<double>(stepX));
+    const double extent = (step + std::fabs(static_cast<double>(stepZ))) * side() +
+                          (2.0 * kShadowLayerReach + ny) * (1.0 + std::fabs(lightX) + std::fabs(lightY)) + nx + ny +
+                          nz + 20.0;
+    leaps = LineLeaps(step * rotation.largestChangeAlongU(), 0.01 + extent * 1.0e-5, side());
+  }
 };
 
 // New transmittance of a cell after one more step along its ray, from its value E one layer before.
@@ -108,28 +122,25 @@ inline void sweepShadowRow(int16_t* layers, size_t layerStride, const ShadowGrid
       first = static_cast<int>(std::max(0.0, std::min<double>(G, std::floor(centre - reachCells) - 1.0)));
       end = static_cast<int>(std::max<double>(first, std::min<double>(G, std::ceil(centre + reachCells) + 2.0)));
     }
-    for (int A = 0; A < first; ++A) out[A] = before[A] < 6 ? 0 : before[A];
-    for (int A = end; A < G; ++A) out[A] = before[A] < 6 ? 0 : before[A];
+    // What cells keep without a sample (attenuate(E, 1) is E); only samples that may reach low change that. Past
+    // a sample the empty-space map clears, the cells whose samples it clears too are passed over.
+    for (int A = 0; A < G; ++A) out[A] = before[A] < 6 ? 0 : before[A];
     for (int A = first; A < end; ++A) {
       const int E = before[A];
-      if (E < 6) {
-        out[A] = 0;
-        continue;
-      }
+      if (E < 6) continue;
       const float u = g.stepX * static_cast<float>(A - half) - sigma * g.lightX;
-      if (!(u * u + rest2 <= reach2)) {
-        out[A] = static_cast<int16_t>(E);
-        continue;
-      }
-      float f = 1.0f;
+      if (!(u * u + rest2 <= reach2)) continue;
       const Point3 p = g.rotation.map(u, v, i, halfX, halfY, halfZ);
-      if (p.x > -1.0f && p.x < endX && p.y > -1.0f && p.y < endY && p.z > -1.0f && p.z < endZ &&
-          !(g.emptySpace &&
-            g.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z)) >= 0)) {
-        const float s = trilin16(g.volume, g.nx, g.ny, p.x, p.y, p.z);
-        if (s >= g.low) f = 1.0f - std::min((s - g.low) / range, 1.0f);
+      if (!(p.x > -1.0f && p.x < endX && p.y > -1.0f && p.y < endY && p.z > -1.0f && p.z < endZ)) continue;
+      if (g.emptySpace) {
+        const int clear = g.emptySpace->clearSteps(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
+        if (clear >= 0) {
+          A += g.leaps.after(clear);
+          continue;
+        }
       }
-      out[A] = attenuate(E, f);
+      const float s = trilin16(g.volume, g.nx, g.ny, p.x, p.y, p.z);
+      if (s >= g.low) out[A] = attenuate(E, 1.0f - std::min((s - g.low) / range, 1.0f));
     }
   }
 }

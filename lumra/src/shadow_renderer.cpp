@@ -18,13 +18,14 @@
 namespace lumra {
 namespace {
 
-struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
-                      BgrStore<3, ByteConversion::kRound>,
-                      InterpolatedValue,
-                      PhongShading {
+// kWholeSamplesLikely: the view lies along the volume's axes, so at a 1:1 scale most samples fall on whole positions
+// and are read, not blended.
+template <Turn kTurn, bool kWholeSamplesLikely>
+struct ShadowedRule : DepthStepping<DepthSteps::kWhole>, BgrStore<3, ByteConversion::kRound>, PhongShading {
   static constexpr int kEdge = 1;
-  // Samples lie one unit of depth apart at exact positions: renderShadowed tells the map the rays' advance.
-  static constexpr bool kAdvanceGiven = true;
+  // Samples lie one unit of depth apart at exact positions: renderShadowed tells the map the advance of turned
+  // rays; rays along the axes advance a whole sample on one axis, the map's own answer.
+  static constexpr bool kAdvanceGiven = !kWholeSamplesLikely;
   const float endThreshold = 0.001f;
   float quietSpecular, loudSpecular;  // material.quietSpecularLimit(), material.loudSpecularLimit()
   const ShadowVolume* grid;           // null: full light everywhere
@@ -64,7 +65,8 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
   void shadeLanes(const RenderFrame& f, const float* xs, const float* ys, const float* zs, int count, bool* surface,
                   float* factor) const {
     SurfaceLights lit;
-    gradshadeLanes(f.volume, f.nx, f.ny, xs, ys, zs, count, f.rotation, diffuseLight, halfway, lit);
+    gradshadeLanes<kWholeSamplesLikely>(f.volume, f.nx, f.ny, xs, ys, zs, count, f.rotation, diffuseLight, halfway,
+                                        lit);
     for (int lane = 0; lane < count; ++lane) {
       surface[lane] = lit.surface[lane];
       if (lit.surface[lane])
@@ -73,7 +75,10 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
     }
   }
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
-    return f.rotation.map(ray.u, ray.v, depthOf(f, step), f.halfX, f.halfY, f.halfZ);
+    return mapTurned<kTurn>(f.rotation, ray.u, ray.v, depthOf(f, step), f.halfX, f.halfY, f.halfZ);
+  }
+  float sampleValue(const RenderFrame& f, const Ray&, const Point3& p) const {
+    return sampleAt<kWholeSamplesLikely>(f.volume, f.nx, f.ny, p.x, p.y, p.z);
   }
   // Step s is depth index s - floor(ny/2), so it is the grid's depth index h itself.
   float weight(float factor, float alpha, float T, const Ray& ray, int step) const {
@@ -85,9 +90,35 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>,
 };
 
 // The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
-LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castShadowedRows(const RenderFrame& f, const ShadowedRule& rule, int rowBegin,
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castShadowedRows(const RenderFrame& f,
+                                                           const ShadowedRule<Turn::kAny, false>& rule, int rowBegin,
                                                            int rowEnd) {
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
+}
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castShadowedRows(const RenderFrame& f,
+                                                           const ShadowedRule<Turn::kNoRoll, false>& rule, int rowBegin,
+                                                           int rowEnd) {
+  castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
+}
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castShadowedRows(const RenderFrame& f,
+                                                           const ShadowedRule<Turn::kNone, true>& rule, int rowBegin,
+                                                           int rowEnd) {
+  castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
+}
+
+template <Turn kTurn, bool kWholeSamplesLikely>
+void castAllShadowedRows(const VariantArguments& a, const RenderFrame& frame, const ShadowVolume* grid,
+                         int32_t gridSize, int workers) {
+  ShadowedRule<kTurn, kWholeSamplesLikely> rule(a, grid, gridSize);
+  const double extent = largestViewExtent(frame, a.width, a.height, 1.0f, 0.0f, 0.0f);
+  const StepClipper<ShadowedRule<kTurn, kWholeSamplesLikely>::kEdge> clipper(frame, -static_cast<double>(a.ny / 2), 1.0,
+                                                                             rule.sampleCount(frame), extent);
+  rule.clipper = &clipper;
+  // The workers' bands (rows past them stay as they are), shared out in chunks among one thread per core.
+  const int rows = a.height / workers * workers;
+  constexpr int kRowsPerChunk = 8;
+  kestrave::fanOutChunks(std::min(workers, kestrave::availableCores()), rows, kRowsPerChunk,
+                         [&](int rowBegin, int rowEnd) { castShadowedRows(frame, rule, rowBegin, rowEnd); });
 }
 
 }  // namespace
@@ -100,18 +131,16 @@ void renderShadowed(const VariantArguments& a, int32_t gridSize) {
   RenderFrame frame(a.picture, a.volume, a.colours, a.nx, a.ny, a.nz, a.width, a.height, a.low, a.high, a.a1, a.a2,
                     a.a3);
   EmptySpaceMap emptySpace = emptySpaceMapOf(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
+  // Each kind of turn has a build of its own, so that no other view pays for its tests.
   allowForUnitDepthSteps(emptySpace, frame);
+  const Turn turn = turnOf(frame.rotation);
   frame.emptySpace = emptySpace.ifUsable();
-  ShadowedRule rule(a, grid, gridSize);
-  const double extent = largestViewExtent(frame, a.width, a.height, 1.0f, 0.0f, 0.0f);
-  const StepClipper<ShadowedRule::kEdge> clipper(frame, -static_cast<double>(a.ny / 2), 1.0, rule.sampleCount(frame),
-                                                 extent);
-  rule.clipper = &clipper;
-  // The workers' bands (rows past them stay as they are), shared out in chunks among one thread per core.
-  const int rows = a.height / kWorkers * kWorkers;
-  constexpr int kRowsPerChunk = 8;
-  kestrave::fanOutChunks(std::min(kWorkers, kestrave::availableCores()), rows, kRowsPerChunk,
-                         [&](int rowBegin, int rowEnd) { castShadowedRows(frame, rule, rowBegin, rowEnd); });
+  if (turn == Turn::kNone)
+    castAllShadowedRows<Turn::kNone, true>(a, frame, grid, gridSize, kWorkers);
+  else if (turn == Turn::kNoRoll)
+    castAllShadowedRows<Turn::kNoRoll, false>(a, frame, grid, gridSize, kWorkers);
+  else
+    castAllShadowedRows<Turn::kAny, false>(a, frame, grid, gridSize, kWorkers);
 }
 
 }  // namespace lumra

@@ -26,8 +26,8 @@ ShadowGridGeometry geometryOf(const ShadowBuildArguments& a, float stepX, float 
 }
 
 // sweepShadowRow compiled for each x86-64 level (the same operations on each, no contraction).
-LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL
-void sweepRowInScratch(int16_t* layers, size_t layerStride, const ShadowGridGeometry& g, int j) {
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void sweepRowInScratch(int16_t* layers, size_t layerStride,
+                                                            const ShadowGridGeometry& g, int j) {
   sweepShadowRow(layers, layerStride, g, j);
 }
 
@@ -146,6 +146,7 @@ void buildShadowVolumeBanded(const ShadowBuildArguments& a) {
   if (a.gridSize < 2 || a.gridSize > kLargestGridSize) return;
   const EmptySpaceMap emptySpace = emptySpaceMapOf(a.volume, a.nx, a.ny, a.nz, a.low, kWorkers);
   g.emptySpace = &emptySpace;
+  g.allowLeaps();
   // The workers' bands together cover every grid row, and each row is swept on its own: the rows are shared out
   // in chunks among one thread per core, which gives the same cells.
   buildShadowVolume(g, std::min(kWorkers, kestrave::availableCores()));

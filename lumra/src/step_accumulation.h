@@ -8,8 +8,10 @@
 // inside a binade add r exactly; binade crossings, ties, small positions and non-finite values take the steps
 // one by one. Rounding to nearest is symmetric, so a negative position is advanced as its mirror image.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace lumra {
 
@@ -90,5 +92,67 @@ inline float accumulateSteps(float position, float step, int count) {
   }
   return position;
 }
+
+// accumulateSteps for one step, with what depends on the binade alone formed once: the step rounded to the unit of
+// each binade [2^k, 2^(k+1)). A run advances by that multiple times its length as far as its sums stay inside the
+// binade (checked exactly at its first and last addition, as the sums move monotonically); the addition that leaves
+// it is taken on its own.
+class StepAccumulator {
+ public:
+  StepAccumulator() : StepAccumulator(0.0f) {}
+  explicit StepAccumulator(float step) : step_(step) {
+    const double magnitude = std::fabs(static_cast<double>(step));
+    for (int k = 0; k < kBinades; ++k) {
+      low_[k] = std::ldexp(1.0, k);
+      const double unit = std::ldexp(1.0, k - 23);
+      const double quotient = magnitude / unit;  // exact: a power of two
+      const double whole = std::floor(quotient), fraction = quotient - whole;
+      // A tie depends on the position; a step of half the binade or more may leave it in one addition.
+      rounded_[k] = fraction == 0.5 || !(quotient < 4194304.0) ? std::numeric_limits<double>::quiet_NaN()
+                                                               : (whole + (fraction > 0.5 ? 1.0 : 0.0)) * unit;
+    }
+  }
+
+  // position + step, `count` times, each addition rounded to single precision.
+  float advance(float position, int count) const {
+    while (count > 1) {
+      const bool negative = position < 0.0f;
+      const float a = negative ? -position : position;
+      uint32_t bits;
+      std::memcpy(&bits, &a, sizeof bits);
+      const int k = static_cast<int>(bits >> 23) - 127;  // a >= 1 keeps the binade's floats normal
+      if (k < 0 || k >= kBinades) break;
+      // A negative position advances as its mirror image by the mirrored step.
+      const double b = negative ? -static_cast<double>(step_) : static_cast<double>(step_);
+      const double r = b < 0.0 ? -rounded_[k] : rounded_[k];
+      if (!(r == r)) break;
+      const double low = low_[k], high = 2.0 * low, first = a;
+      const auto inside = [&](double x) { return low - x <= b && b < high - x; };  // exact: multiples of the unit
+      if (!inside(first)) {
+        position += step_;
+        --count;
+        continue;
+      }
+      int run = count;
+      if (!inside(first + (run - 1) * r)) {
+        // r is not 0 here. The sums leave through the end they move towards: a + i r + b crosses it near i = estimate.
+        const double estimate = ((r > 0.0 ? high : low) - b - first) / r;
+        run = estimate < 1.0 ? 1 : (estimate < count ? static_cast<int>(std::ceil(estimate)) : count);
+        while (run > 1 && !inside(first + (run - 1) * r)) --run;
+      }
+      const float advanced = static_cast<float>(first + run * r);  // exact: a multiple of the unit
+      position = negative ? -advanced : advanced;
+      count -= run;
+    }
+    if (count <= 1) return count == 1 ? position + step_ : position;
+    return accumulateSteps(position, step_, count);
+  }
+
+ private:
+  static constexpr int kBinades = 24;
+  float step_;
+  double low_[kBinades];      // 2^k
+  double rounded_[kBinades];  // NaN: no run at once in that binade
+};
 
 }  // namespace lumra

@@ -38,4 +38,16 @@ inline float trilin16(const int16_t* volume, int32_t nx, int32_t ny, float x, fl
                       fy, fz);
 }
 
+// trilin16, with a whole sample (x, y, z) read directly: the blend returns that corner exactly there. Worth the test
+// only where whole positions are likely (views along the volume's axes at a 1:1 scale).
+template <bool kWholeSamplesLikely>
+inline float sampleAt(const int16_t* volume, int32_t nx, int32_t ny, float x, float y, float z) {
+  if (kWholeSamplesLikely) {
+    const int ix = static_cast<int>(x), iy = static_cast<int>(y), iz = static_cast<int>(z);
+    if (x == static_cast<float>(ix) && y == static_cast<float>(iy) && z == static_cast<float>(iz))
+      return volume[ix + static_cast<ptrdiff_t>(nx) * (iy + static_cast<ptrdiff_t>(ny) * iz)];
+  }
+  return trilin16(volume, nx, ny, x, y, z);
+}
+
 }  // namespace lumra

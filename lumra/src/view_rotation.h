@@ -31,6 +31,14 @@ struct ViewRotation {
     return {x, y, z};
   }
 
+  // The largest change of any volume coordinate of map() per unit of u (its derivative along u).
+  double largestChangeAlongU() const {
+    const double a = static_cast<double>(c1) * c3 + static_cast<double>(s1) * s2 * s3;
+    const double b = static_cast<double>(s1) * c2;
+    const double c = static_cast<double>(s1) * s2 * c3 - static_cast<double>(c1) * s3;
+    return std::fmax(std::fabs(a), std::fmax(std::fabs(b), std::fabs(c)));
+  }
+
   // map() for a rotation whose third turn is none (s3 == 0, c3 == 1), with exactly its results: the last step
   // then multiplies by 1 and adds only zeros (a sum that is zero gets the half added after).
   Point3 mapWithoutRoll(float u, float v, float i, float halfX, float halfY, float halfZ) const {
@@ -41,6 +49,28 @@ struct ViewRotation {
     return {p + halfX, y, w + halfZ};
   }
 };
+
+// Views whose turns let ViewRotation::map be written shorter, with exactly its results: a turn with sine 0 and
+// cosine 1 multiplies by 1 and adds only zeros (x * 1 + y * 0 == x; a sum that is zero gets the half added after).
+enum class Turn {
+  kAny,
+  kNoRoll,  // the third turn is none (ViewRotation::mapWithoutRoll)
+  kNone,    // no turn at all: a position is (u + halfX, depth + halfY, v + halfZ)
+};
+
+inline Turn turnOf(const ViewRotation& r) {
+  const bool noRoll = r.s3 == 0.0f && r.c3 == 1.0f;
+  if (noRoll && r.s1 == 0.0f && r.s2 == 0.0f && r.c1 == 1.0f && r.c2 == 1.0f) return Turn::kNone;
+  return noRoll ? Turn::kNoRoll : Turn::kAny;
+}
+
+// ViewRotation::map written for the turns of kTurn.
+template <Turn kTurn>
+inline Point3 mapTurned(const ViewRotation& r, float u, float v, float i, float halfX, float halfY, float halfZ) {
+  if (kTurn == Turn::kNone) return {u + halfX, i + halfY, v + halfZ};
+  if (kTurn == Turn::kNoRoll) return r.mapWithoutRoll(u, v, i, halfX, halfY, halfZ);
+  return r.map(u, v, i, halfX, halfY, halfZ);
+}
 
 // Whether every sine and cosine of the view is 0, 1 or -1 up to a few units of rounding (turns by whole quarters):
 // only a guess at where samples fall, which decides speed, never a result.

@@ -118,8 +118,8 @@ TEST(LightCubic, MatchesReferenceInsideAndAtTheBorders) {
       }
 }
 
-// Many additions of one step taken at once give the position the additions one by one give: across binades, at
-// ties between two floats, for negative positions and through zero.
+// Many additions of one step taken at once, prepared for the step or not, give the position the additions one by one
+// give: across binades, at ties between two floats, for negative positions and through zero.
 TEST(StepAccumulation, EqualsTheAdditionsOneByOne) {
   const auto oneByOne = [](float position, float step, int count) {
     for (int k = 0; k < count; ++k) position += step;
@@ -150,11 +150,18 @@ TEST(StepAccumulation, EqualsTheAdditionsOneByOne) {
     const float p = position(random);
     cases.push_back({p, std::ldexp(static_cast<float>(k % 13) - 6.0f, -17 + k % 7), count(random)});
   }
+  // Short runs as a ray takes them between samples.
+  std::uniform_int_distribution<int> shortCount(0, 60);
+  for (int k = 0; k < 5000; ++k) cases.push_back({position(random), step(random), shortCount(random)});
   for (const Case& c : cases) {
     const float expected = oneByOne(c.position, c.step, c.count);
     const float got = lumra::accumulateSteps(c.position, c.step, c.count);
     ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
         << c.position << " + " << c.count << " x " << c.step << ": " << got << " instead of " << expected;
+    const float prepared = lumra::StepAccumulator(c.step).advance(c.position, c.count);
+    ASSERT_EQ(std::memcmp(&prepared, &expected, sizeof prepared), 0)
+        << "prepared: " << c.position << " + " << c.count << " x " << c.step << ": " << prepared << " instead of "
+        << expected;
   }
 }
 
