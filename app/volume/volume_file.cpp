@@ -9,8 +9,10 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "frame/scoped_resources.h"
+#include "kestrave/worker_fan_out.h"
 
 namespace kestrave::volume {
 
@@ -102,6 +104,76 @@ bool readExactly(int descriptor, void* destination, size_t bytes, std::string* f
 
 namespace {
 
+// Reads `bytes` bytes at `offset` of an open file; a failure names the position in the whole read of `total` bytes.
+bool readExactlyAt(int descriptor, char* destination, size_t bytes, size_t offset, size_t total, std::string* failure) {
+  size_t done = 0;
+  while (done < bytes) {
+    const size_t chunk = std::min(kChunkBytes, bytes - done);
+    const ssize_t got = ::pread(descriptor, destination + done, chunk, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      *failure =
+          systemReason(errno) + " after " + std::to_string(offset + done) + " of " + std::to_string(total) + " bytes";
+      return false;
+    }
+    if (got == 0) {
+      *failure = "the file ended after " + std::to_string(offset + done) + " of " + std::to_string(total) + " bytes";
+      return false;
+    }
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// Parts of a whole volume for the threads of a read or a copy: one thread alone does not reach the memory's speed.
+// Parts start on 2 MiB boundaries, the huge pages of the volumes.
+struct VolumeParts {
+  static constexpr size_t kAlignment = size_t{2} << 20;
+  explicit VolumeParts(size_t bytes) : bytes(bytes), count(std::max(1, std::min(4, kestrave::availableCores()))) {
+    const size_t each = (bytes / static_cast<size_t>(count) + kAlignment - 1) & ~(kAlignment - 1);
+    size = std::max(kAlignment, each);
+  }
+  size_t begin(int part) const { return std::min(bytes, size * static_cast<size_t>(part)); }
+  size_t end(int part) const { return std::min(bytes, size * static_cast<size_t>(part + 1)); }
+  size_t bytes;
+  int count;
+  size_t size = 0;
+};
+
+// The first `bytes` bytes of the file into destination, in parts side by side. On failure, the reason of the part
+// that failed nearest the start.
+bool readInParts(int descriptor, void* destination, size_t bytes, std::string* failure) {
+  const VolumeParts parts(bytes);
+  std::vector<std::string> failures(static_cast<size_t>(parts.count));
+  std::vector<char> failed(static_cast<size_t>(parts.count), 0);
+  kestrave::fanOut(parts.count, [&](int part) {
+    const size_t begin = parts.begin(part), end = parts.end(part);
+    failed[part] =
+        !readExactlyAt(descriptor, static_cast<char*>(destination) + begin, end - begin, begin, bytes, &failures[part]);
+  });
+  for (int part = 0; part < parts.count; ++part) {
+    if (!failed[part]) continue;
+    *failure = failures[part];
+    return false;
+  }
+  return true;
+}
+
+// tessik's copy of a whole volume, in parts side by side (2 MiB boundaries hold whole samples).
+void copyInParts(frame::TessikLibrary& tessik, int16_t* destination, const int16_t* source, size_t samples) {
+  // Bound here, before the threads call it; a missing export is reported by the one call as usual.
+  std::string missing;
+  if (!tessik.var2trn.bind(&missing)) {
+    tessik.var2trn(destination, source, static_cast<int32_t>(samples));
+    return;
+  }
+  const VolumeParts parts(samples * sizeof(int16_t));
+  kestrave::fanOut(parts.count, [&](int part) {
+    const size_t begin = parts.begin(part) / sizeof(int16_t), end = parts.end(part) / sizeof(int16_t);
+    if (end > begin) tessik.var2trn(destination + begin, source + begin, static_cast<int32_t>(end - begin));
+  });
+}
+
 // The loader over volumes of `samples` elements; `volumesFor` hands them out once the file
 // is accepted (creating them if needed), or returns false after saying why. `emptyBoth`
 // zeroes both volumes after a failure to load into empty ones.
@@ -122,7 +194,7 @@ bool loadVolume(const std::string& path, size_t samples,
   if (!volumesFor(&working, &backup)) return false;
   const size_t bytes = std::min(static_cast<size_t>(status.st_size), samples * sizeof(int16_t));
   std::string failure;
-  if (!readExactly(file.get(), working, bytes, &failure)) {
+  if (!readInParts(file.get(), working, bytes, &failure)) {
     if (into == LoadInto::kEmptyVolumes) {
       emptyBoth();
     } else {
@@ -138,7 +210,7 @@ bool loadVolume(const std::string& path, size_t samples,
     char* first = reinterpret_cast<char*>(working);
     std::memset(first + bytes, 0, samples * sizeof(int16_t) - bytes);
   }
-  tessik.var2trn(backup, working, static_cast<int32_t>(samples));
+  copyInParts(tessik, backup, working, samples);
   return true;
 }
 
