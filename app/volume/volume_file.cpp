@@ -82,34 +82,16 @@ bool CreateVolumes(VolumeState& volumes, frame::OperatorDialogs& dialogs) {
   return true;
 }
 
-bool readExactly(int descriptor, void* destination, size_t bytes, std::string* failure) {
-  char* cursor = static_cast<char*>(destination);
-  size_t done = 0;
-  while (done < bytes) {
-    const size_t chunk = std::min(kChunkBytes, bytes - done);
-    const ssize_t got = ::read(descriptor, cursor + done, chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      *failure = systemReason(errno) + " after " + std::to_string(done) + " of " + std::to_string(bytes) + " bytes";
-      return false;
-    }
-    if (got == 0) {
-      *failure = "the file ended after " + std::to_string(done) + " of " + std::to_string(bytes) + " bytes";
-      return false;
-    }
-    done += static_cast<size_t>(got);
-  }
-  return true;
-}
-
 namespace {
 
-// Reads `bytes` bytes at `offset` of an open file; a failure names the position in the whole read of `total` bytes.
-bool readExactlyAt(int descriptor, char* destination, size_t bytes, size_t offset, size_t total, std::string* failure) {
+// Reads `bytes` bytes into destination through read(destination, count, done), which reads at most count bytes at
+// `done` bytes into the request. A failure names the position in a whole read of `total` bytes, this request
+// starting `offset` bytes into it.
+template <typename Read>
+bool readAll(char* destination, size_t bytes, size_t offset, size_t total, std::string* failure, const Read& read) {
   size_t done = 0;
   while (done < bytes) {
-    const size_t chunk = std::min(kChunkBytes, bytes - done);
-    const ssize_t got = ::pread(descriptor, destination + done, chunk, static_cast<off_t>(offset + done));
+    const ssize_t got = read(destination + done, std::min(kChunkBytes, bytes - done), done);
     if (got < 0) {
       if (errno == EINTR) continue;
       *failure =
@@ -123,6 +105,23 @@ bool readExactlyAt(int descriptor, char* destination, size_t bytes, size_t offse
     done += static_cast<size_t>(got);
   }
   return true;
+}
+
+}  // namespace
+
+bool readExactly(int descriptor, void* destination, size_t bytes, std::string* failure) {
+  return readAll(static_cast<char*>(destination), bytes, 0, bytes, failure,
+                 [descriptor](char* into, size_t count, size_t) { return ::read(descriptor, into, count); });
+}
+
+namespace {
+
+// Reads `bytes` bytes at `offset` of an open file; a failure names the position in the whole read of `total` bytes.
+bool readExactlyAt(int descriptor, char* destination, size_t bytes, size_t offset, size_t total, std::string* failure) {
+  return readAll(destination, bytes, offset, total, failure,
+                 [descriptor, offset](char* into, size_t count, size_t done) {
+                   return ::pread(descriptor, into, count, static_cast<off_t>(offset + done));
+                 });
 }
 
 // Parts of a whole volume for the threads of a read or a copy: one thread alone does not reach the memory's speed.
@@ -144,16 +143,15 @@ struct VolumeParts {
 // that failed nearest the start.
 bool readInParts(int descriptor, void* destination, size_t bytes, std::string* failure) {
   const VolumeParts parts(bytes);
+  // A failed part leaves its reason, which is never empty.
   std::vector<std::string> failures(static_cast<size_t>(parts.count));
-  std::vector<char> failed(static_cast<size_t>(parts.count), 0);
   kestrave::fanOut(parts.count, [&](int part) {
     const size_t begin = parts.begin(part), end = parts.end(part);
-    failed[part] =
-        !readExactlyAt(descriptor, static_cast<char*>(destination) + begin, end - begin, begin, bytes, &failures[part]);
+    readExactlyAt(descriptor, static_cast<char*>(destination) + begin, end - begin, begin, bytes, &failures[part]);
   });
-  for (int part = 0; part < parts.count; ++part) {
-    if (!failed[part]) continue;
-    *failure = failures[part];
+  for (const std::string& reason : failures) {
+    if (reason.empty()) continue;
+    *failure = reason;
     return false;
   }
   return true;

@@ -285,64 +285,43 @@ RowStretches rowStretches(double tAtZero, double perX, double perXInverse, int n
   return stretches;
 }
 
-// Sets samples to air. Most of the volume in front of a cut is written this way and not read again during the
-// cut: whole cache lines go straight to memory without being read first (the caller fences before the volume
-// is read elsewhere).
-inline void fillWithAir(int16_t* begin, int16_t* end) {
-#if defined(__SSE2__)
-  constexpr uintptr_t kLine = 64;
-  int16_t* lineBegin = reinterpret_cast<int16_t*>((reinterpret_cast<uintptr_t>(begin) + kLine - 1) & ~(kLine - 1));
-  int16_t* lineEnd = reinterpret_cast<int16_t*>(reinterpret_cast<uintptr_t>(end) & ~(kLine - 1));
-  if (lineBegin < lineEnd && (reinterpret_cast<uintptr_t>(begin) & 1) == 0) {
-    std::fill(begin, lineBegin, kAir);
-    const __m128i air = _mm_set1_epi16(kAir);
-    for (int16_t* line = lineBegin; line < lineEnd; line += kLine / sizeof(int16_t)) {
-      __m128i* lanes = reinterpret_cast<__m128i*>(line);
-      _mm_stream_si128(lanes, air);
-      _mm_stream_si128(lanes + 1, air);
-      _mm_stream_si128(lanes + 2, air);
-      _mm_stream_si128(lanes + 3, air);
-    }
-    std::fill(lineEnd, end, kAir);
-    return;
-  }
-#endif
-  std::fill(begin, end, kAir);
-}
-
-// Copies samples that are not read again during the cut: whole cache lines go straight to memory.
-inline void copyStreamed(int16_t* begin, int16_t* end, const int16_t* from) {
+// Writes [begin, end) with the samples at `from`, or with air where `from` is null. Most of the volume in front of a
+// cut, and what a cut from a source keeps, is written this way and not read again during the cut: whole cache lines
+// go straight to memory without being read first (the caller fences before the volume is read elsewhere).
+inline void writeStreamed(int16_t* begin, int16_t* end, const int16_t* from) {
+  const auto plain = [&](int16_t* first, int16_t* last) {
+    if (from)
+      std::memcpy(first, from + (first - begin), sizeof(int16_t) * static_cast<size_t>(last - first));
+    else
+      std::fill(first, last, kAir);
+  };
   if (begin >= end) return;
 #if defined(__SSE2__)
   constexpr uintptr_t kLine = 64;
   int16_t* lineBegin = reinterpret_cast<int16_t*>((reinterpret_cast<uintptr_t>(begin) + kLine - 1) & ~(kLine - 1));
   int16_t* lineEnd = reinterpret_cast<int16_t*>(reinterpret_cast<uintptr_t>(end) & ~(kLine - 1));
   if (lineBegin < lineEnd && (reinterpret_cast<uintptr_t>(begin) & 1) == 0) {
-    std::memcpy(begin, from, sizeof(int16_t) * static_cast<size_t>(lineBegin - begin));
-    const int16_t* source = from + (lineBegin - begin);
-    for (int16_t* line = lineBegin; line < lineEnd;
-         line += kLine / sizeof(int16_t), source += kLine / sizeof(int16_t)) {
+    plain(begin, lineBegin);
+    const __m128i air = _mm_set1_epi16(kAir);
+    for (int16_t* line = lineBegin; line < lineEnd; line += kLine / sizeof(int16_t)) {
       __m128i* lanes = reinterpret_cast<__m128i*>(line);
-      const __m128i* in = reinterpret_cast<const __m128i*>(source);
-      _mm_stream_si128(lanes, _mm_loadu_si128(in));
-      _mm_stream_si128(lanes + 1, _mm_loadu_si128(in + 1));
-      _mm_stream_si128(lanes + 2, _mm_loadu_si128(in + 2));
-      _mm_stream_si128(lanes + 3, _mm_loadu_si128(in + 3));
+      const __m128i* in = from ? reinterpret_cast<const __m128i*>(from + (line - begin)) : nullptr;
+      for (int k = 0; k < 4; ++k) _mm_stream_si128(lanes + k, in ? _mm_loadu_si128(in + k) : air);
     }
-    std::memcpy(lineEnd, source, sizeof(int16_t) * static_cast<size_t>(end - lineEnd));
+    plain(lineEnd, end);
     return;
   }
 #endif
-  std::memcpy(begin, from, sizeof(int16_t) * static_cast<size_t>(end - begin));
+  plain(begin, end);
 }
 
 // Copies [begin, end) of a row from the source; the exact stretch, written again by the cut, the plain way.
 inline void copyRowPart(int16_t* row, const int16_t* from, int begin, int end, const RowStretches& stretches) {
   const int exactBegin = std::clamp(stretches.exactBegin, begin, end);
   const int exactEnd = std::clamp(stretches.exactEnd, exactBegin, end);
-  copyStreamed(row + begin, row + exactBegin, from + begin);
+  writeStreamed(row + begin, row + exactBegin, from + begin);
   std::memcpy(row + exactBegin, from + exactBegin, sizeof(int16_t) * static_cast<size_t>(exactEnd - exactBegin));
-  copyStreamed(row + exactEnd, row + end, from + exactEnd);
+  writeStreamed(row + exactEnd, row + end, from + exactEnd);
 }
 
 // Rounded half up, truncated toward zero, stored as a 16-bit value.
@@ -499,7 +478,7 @@ void cutAtDepthFrom(int16_t* volume, const int16_t* source, int32_t nx, int32_t 
         const double tAtZero =
             -double(halfX) * perX + (double(y) - halfY) * perY + (double(z) - halfZ) * perZ - double(front);
         const RowStretches stretches = rowStretches(tAtZero, perX, perXInverse, nx, inFront, behind);
-        fillWithAir(row + stretches.frontBegin, row + stretches.frontEnd);
+        writeStreamed(row + stretches.frontBegin, row + stretches.frontEnd, nullptr);
         if (copying) {
           // Only what is not air in front of the cut is read from the source: the exact stretch keeps the
           // samples the formula leaves alone.
