@@ -24,6 +24,8 @@ struct DepthRule {
   static constexpr bool kAlongAxes = kTurn == Turn::kNone;
   // Turned views advance less than a sample per step on every axis: the map is told so (renderDepth).
   static constexpr bool kAdvanceGiven = !kWholeSamplesLikely;
+  // Unturned rays run along +y one sample per step.
+  static constexpr bool kStepsAlongY = kAlongAxes;
   static constexpr int kEdge = 2;
   static constexpr int kBytesPerPixel = 4;
   const float endThreshold = 0.001f;

@@ -85,6 +85,17 @@ void markBricks(const int16_t* __restrict maxima, int bricks, int pad, int reach
   std::fill(marks + bricks, marks + bricks + pad, far);
 }
 
+// runs[i] = 0 where the brick may reach low (mark 0), else one more than the run of the row after it (`after`,
+// null past the last row), at most EmptySpaceMap's longest run.
+LUMRA_VECTOR_CLONES
+void extendRuns(uint8_t* __restrict runs, const uint8_t* __restrict marks, const uint8_t* __restrict after, int count) {
+  constexpr uint8_t kLongest = 255;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t longer = after ? static_cast<uint8_t>(after[i] + (after[i] < kLongest)) : 1;
+    runs[i] = marks[i] == 0 ? 0 : longer;
+  }
+}
+
 // out[i] = min(out[i], max(step, in[i])): what a brick `step` bricks away adds to a chessboard distance.
 LUMRA_VECTOR_CLONES
 void foldShifted(uint8_t* __restrict out, const uint8_t* __restrict in, uint8_t step, size_t count) {
@@ -184,6 +195,7 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
     return at;
   };
   const size_t fineAt = place(fine.plane() * fine.bricksZ);
+  const size_t runsAt = place(fine.plane() * fine.bricksZ);
   const size_t coarseAt = place(coarse.plane() * coarse.bricksZ);
   const size_t maximaAt = place(2 * maximaSize * sizeof(int16_t) * busyWorkers);
   const size_t planeAt = place(planeSize * busyWorkers);
@@ -199,6 +211,7 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
   uint8_t* storage = storage_.get();
   fine.distance = storage + fineAt;
   coarse.distance = storage + coarseAt;
+  uint8_t* runs = storage + runsAt;
 
   kestrave::fanOut(workers, [&](int worker) {
     if (worker >= busyWorkers) return;
@@ -247,6 +260,10 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
       for (int by = 0; by < fine.bricksY; ++by)
         markBricks(current + maximaStride * by, fine.bricksX, kFineCap - 1, reaching, kFineCap,
                    &fine.distance[fine.index(0, by, bz)]);
+      // Clear runs along +y, from the layer's last brick row down.
+      for (int by = fine.bricksY - 1; by >= 0; --by)
+        extendRuns(&runs[fine.index(0, by, bz)], &fine.distance[fine.index(0, by, bz)],
+                   by + 1 < fine.bricksY ? &runs[fine.index(0, by + 1, bz)] : nullptr, fine.rowStride);
       std::swap(current, next);
     }
     // Coarse bricks: pairs of fine bricks on each axis; one may reach low when any of its fine bricks may.
@@ -272,6 +289,7 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
   depthDistance(coarse.distance, storage + depthAt, coarse.plane(), coarse.bricksZ, kCoarseCap);
   fine_ = fine;
   coarse_ = coarse;
+  runsAlongY_ = runs;
   usable_ = true;
 }
 

@@ -68,6 +68,16 @@ class EmptySpaceMap {
   // one sample per step.
   void allowForAdvance(double largest, double rounding);
 
+  // For rays that advance exactly one sample along +y per step with x and z fixed (an unturned view): like
+  // clearStepsOfUsable, from the run of clear bricks straight ahead of the sample in its column of bricks, which is
+  // never shorter than the distance to the nearest brick that may reach low. Steps past the last brick of the
+  // column leave the volume.
+  int clearStepsAlongY(int ix, int iy, int iz) const {
+    const int run = runsAlongY_[fine_.cellIndex<kShift>(ix, iy, iz)];
+    if (run == 0) return -1;
+    return (((iy >> kShift) + run) << kShift) - 1 - iy;
+  }
+
   // The map when it was built, else null: frames hold it so, and ask clearStepsOfUsable.
   const EmptySpaceMap* ifUsable() const { return usable_ ? this : nullptr; }
 
@@ -131,6 +141,9 @@ class EmptySpaceMap {
 
   bool usable_ = false;
   Grid fine_, coarse_;
+  // Per fine brick (laid out as fine_): how many bricks from it on along +y, itself included, are clear; 0 for a
+  // brick that may reach low, at most 255.
+  const uint8_t* runsAlongY_ = nullptr;  // in storage_
   Leap fineLeap_{1 << kShift}, coarseLeap_{1 << kCoarseShift};
   // Both grids and the scratch of their construction, in one allocation: a few huge pages where the system
   // offers them, since first touching megabytes page by page would cost more than building the map. Copies of

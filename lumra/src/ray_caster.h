@@ -18,6 +18,8 @@
 //   static constexpr int kStepsPerSample  (optional, default 1) steps per volume sample along the ray
 //   static constexpr bool kAdvanceGiven   (optional, default false) the frame's emptySpace map was told the
 //                                         rays' advance per step (EmptySpaceMap::allowForAdvance)
+//   static constexpr bool kStepsAlongY    (optional, default false) every ray advances exactly one sample along +y
+//                                         per step with x and z fixed (EmptySpaceMap::clearStepsAlongY)
 // A renderer may set the frame's emptySpace map only when its sample value is the interpolated volume at the
 // sample position, consecutive samples lie at most one sample apart on each axis, and a position does not
 // depend on the samples before it (leaps skip samplePosition calls).
@@ -274,6 +276,16 @@ struct AdvanceGiven<Rule, std::void_t<decltype(Rule::kAdvanceGiven)>> {
   static constexpr bool value = Rule::kAdvanceGiven;
 };
 
+// Whether a rule declares kStepsAlongY and sets it.
+template <typename Rule, typename = void>
+struct StepsAlongY {
+  static constexpr bool value = false;
+};
+template <typename Rule>
+struct StepsAlongY<Rule, std::void_t<decltype(Rule::kStepsAlongY)>> {
+  static constexpr bool value = Rule::kStepsAlongY;
+};
+
 // Sample `step` of a ray up to its opacity test. Returns -1 when the sample lies inside the volume and reaches
 // low (its position and value in p and s); otherwise the number of the following steps that may be passed over
 // (0 normally, more across empty space).
@@ -285,8 +297,10 @@ inline int probeStep(const RenderFrame& f, const Rule& rule, typename Rule::Ray&
                         !strictlyInside<Rule::kEdge>(p.z, f.nz)))
     return 0;
   if (f.emptySpace) {
-    const int clear = f.emptySpace->clearStepsOfUsable<AdvanceGiven<Rule>::value>(
-        static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
+    const int ix = static_cast<int>(p.x), iy = static_cast<int>(p.y), iz = static_cast<int>(p.z);
+    const int clear = StepsAlongY<Rule>::value
+                          ? f.emptySpace->clearStepsAlongY(ix, iy, iz)
+                          : f.emptySpace->clearStepsOfUsable<AdvanceGiven<Rule>::value>(ix, iy, iz);
     // The map counts clear samples; steps of a fraction of a sample cover them in proportionally more steps.
     if (clear >= 0) return clear * StepsPerSample<Rule>::value;
   }

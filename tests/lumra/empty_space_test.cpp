@@ -191,6 +191,15 @@ class StraightforwardAnswers {
     return near == 0 ? -1 : steps(near, 4);
   }
 
+  // The steps along +y up to the first fine brick of the column that may reach low (or past the column's end),
+  // over at most 255 bricks.
+  int clearStepsAlongY(int x, int y, int z) const {
+    int brick = y >> 2;
+    if (fine_.mayReach(x >> 2, brick, z >> 2)) return -1;
+    while (brick + 1 < fine_.ny && brick + 1 - (y >> 2) < 255 && !fine_.mayReach(x >> 2, brick + 1, z >> 2)) ++brick;
+    return (brick + 1) * 4 - 1 - y;
+  }
+
  private:
   static int steps(int distance, int side) { return distance >= 2 ? (distance - 1) * side - 1 : 0; }
 
@@ -206,6 +215,7 @@ class StraightforwardAnswers {
           reaches(size_t(nx) * ny * nz, 0) {}
     size_t index(int x, int y, int z) const { return x + size_t(nx) * (y + size_t(ny) * z); }
     char& reach(int x, int y, int z) { return reaches[index(x, y, z)]; }
+    bool mayReach(int x, int y, int z) const { return reaches[index(x, y, z)] != 0; }
     int distance(int x, int y, int z) const { return distances[index(x, y, z)]; }
     void measure(int cap) {
       distances.assign(reaches.size(), cap);
@@ -225,7 +235,8 @@ class StraightforwardAnswers {
   Grid fine_, coarse_;
 };
 
-// Every cell's answer equals the straightforward form's, however the workers split the volume: samples on
+// Every cell's answers (in any direction and straight along y) equal the straightforward form's, however the
+// workers split the volume: samples on
 // brick and layer borders, on the far faces, just below and at the threshold.
 TEST(EmptySpaceMap, AnswersEqualTheStraightforwardForm) {
   struct Case {
@@ -262,10 +273,13 @@ TEST(EmptySpaceMap, AnswersEqualTheStraightforwardForm) {
       for (int z = 0; z < c.nz; ++z)
         for (int y = 0; y < c.ny; ++y)
           for (int x = 0; x < c.nx; ++x)
-            if (map.clearSteps(x, y, z) != expected.clearSteps(x, y, z) && ++differing <= 3)
-              ADD_FAILURE() << "at " << x << "," << y << "," << z << " with " << workers
-                            << " workers: " << map.clearSteps(x, y, z) << " instead of "
-                            << expected.clearSteps(x, y, z);
+            for (const bool alongY : {false, true}) {
+              const int answer = alongY ? map.clearStepsAlongY(x, y, z) : map.clearSteps(x, y, z);
+              const int wanted = alongY ? expected.clearStepsAlongY(x, y, z) : expected.clearSteps(x, y, z);
+              if (answer != wanted && ++differing <= 3)
+                ADD_FAILURE() << "at " << x << "," << y << "," << z << " with " << workers << " workers"
+                              << (alongY ? " along y: " : ": ") << answer << " instead of " << wanted;
+            }
       EXPECT_EQ(differing, 0) << "with " << workers << " workers";
     }
   }
