@@ -26,6 +26,8 @@ struct ShadowedRule : DepthStepping<DepthSteps::kWhole>, BgrStore<3, ByteConvers
   // Samples lie one unit of depth apart at exact positions: renderShadowed tells the map the advance of turned
   // rays; rays along the axes advance a whole sample on one axis, the map's own answer.
   static constexpr bool kAdvanceGiven = !kWholeSamplesLikely;
+  // Unturned rays run along +y one sample per step.
+  static constexpr bool kStepsAlongY = kTurn == Turn::kNone;
   const float endThreshold = 0.001f;
   float quietSpecular, loudSpecular;  // material.quietSpecularLimit(), material.loudSpecularLimit()
   const ShadowVolume* grid;           // null: full light everywhere
