@@ -117,10 +117,14 @@ struct LitRuleBase {
   }
 };
 
+// kUnturned: the view is unturned, so the rays start on whole samples of y and accumulate exact half steps along +y
+// with x and z fixed.
+template <bool kUnturned>
 struct HalfStepRule : LitRuleBase {
   // Half a sample per step on every axis: the map's clear samples cover twice as many steps. The accumulated
   // positions stray from the exact ones by far less than the sample the map keeps in reserve (see makeClipper).
   static constexpr int kStepsPerSample = 2;
+  static constexpr bool kStepsAlongY = kUnturned;
   float quietSpecular;  // material.quietSpecularLimit()
   float loudSpecular;   // material.loudSpecularLimit()
 
@@ -172,8 +176,12 @@ struct PerLightRule : LitRuleBase {
 };
 
 // The rays of a band, compiled for each x86-64 level (the same operations on each, no contraction).
-LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castLitRows(const RenderFrame& f, const HalfStepRule& rule, int rowBegin,
-                                                      int rowEnd) {
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castLitRows(const RenderFrame& f, const HalfStepRule<false>& rule,
+                                                      int rowBegin, int rowEnd) {
+  castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
+}
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castLitRows(const RenderFrame& f, const HalfStepRule<true>& rule,
+                                                      int rowBegin, int rowEnd) {
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
 LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castLitRows(const RenderFrame& f, const PerLightRule& rule, int rowBegin,
@@ -203,12 +211,24 @@ void renderLit(const LitRenderArguments& a, Rule& rule, float depthStep, int sam
 
 }  // namespace
 
-void renderLitHalfSteps(const LitRenderArguments& a) {
-  HalfStepRule rule;
+namespace {
+
+template <bool kUnturned>
+void renderHalfSteps(const LitRenderArguments& a) {
+  HalfStepRule<kUnturned> rule;
   rule.material = {a.material[0], a.material[1], a.material[2], a.ambient};
   rule.quietSpecular = rule.material.quietSpecularLimit();
   rule.loudSpecular = rule.material.loudSpecularLimit();
   renderLit(a, rule, 0.5f, 2 * a.ny, a.workers);
+}
+
+}  // namespace
+
+void renderLitHalfSteps(const LitRenderArguments& a) {
+  if (turnOf(ViewRotation(a.a1, a.a2, a.a3)) == Turn::kNone)
+    renderHalfSteps<true>(a);
+  else
+    renderHalfSteps<false>(a);
 }
 
 void renderLitPerLight(const LitRenderArguments& a) {

@@ -18,8 +18,9 @@
 //   static constexpr int kStepsPerSample  (optional, default 1) steps per volume sample along the ray
 //   static constexpr bool kAdvanceGiven   (optional, default false) the frame's emptySpace map was told the
 //                                         rays' advance per step (EmptySpaceMap::allowForAdvance)
-//   static constexpr bool kStepsAlongY    (optional, default false) every ray advances exactly one sample along +y
-//                                         per step with x and z fixed (EmptySpaceMap::clearStepsAlongY)
+//   static constexpr bool kStepsAlongY    (optional, default false) every ray advances along +y only, exactly one
+//                                         sample per kStepsPerSample steps with x and z fixed
+//                                         (EmptySpaceMap::clearStepsAlongY)
 // A renderer may set the frame's emptySpace map only when its sample value is the interpolated volume at the
 // sample position, consecutive samples lie at most one sample apart on each axis, and a position does not
 // depend on the samples before it (leaps skip samplePosition calls).
