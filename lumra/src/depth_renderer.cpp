@@ -19,13 +19,15 @@ namespace {
 
 // kWholeSamplesLikely: the view lies along the volume's axes (no turn, or quarter turns whose sines and cosines
 // are 0 and ±1 up to rounding), so at a 1:1 scale most samples fall on whole positions and are read, not blended.
-template <Turn kTurn, bool kWholeSamplesLikely>
+// kAlongX: quarter turns that send the rays along +x.
+template <Turn kTurn, bool kWholeSamplesLikely, bool kAlongX = false>
 struct DepthRule {
   static constexpr bool kAlongAxes = kTurn == Turn::kNone;
   // Turned views advance less than a sample per step on every axis: the map is told so (renderDepth).
   static constexpr bool kAdvanceGiven = !kWholeSamplesLikely;
   // Unturned rays run along +y one sample per step.
   static constexpr bool kStepsAlongY = kAlongAxes;
+  static constexpr bool kStepsAlongX = kAlongX;
   static constexpr int kEdge = 2;
   static constexpr int kBytesPerPixel = 4;
   const float endThreshold = 0.001f;
@@ -39,7 +41,8 @@ struct DepthRule {
 
   struct Ray {
     float u, v;
-    float x = 0.0f, z = 0.0f;  // unturned: the ray's fixed position across the depth
+    float x = 0.0f, z = 0.0f;            // unturned: the ray's fixed position across the depth
+    EmptySpaceMap::BrickRows brickRows;  // along x: the rows of bricks its steps lie in
   };
 
   Ray beginRay(const RenderFrame& f, int row, int column) const {
@@ -56,8 +59,16 @@ struct DepthRule {
   const StepClipper<kEdge>* clipper;  // for the rays of the picture (firstDepth, one unit per step)
   static double firstDepth(const RenderFrame& f) { return -static_cast<double>(f.ny / 2); }
 
-  void stepRange(const RenderFrame&, const Ray& ray, int& first, int& end, int& innerFirst, int& innerEnd) const {
+  void stepRange(const RenderFrame& f, Ray& ray, int& first, int& end, int& innerFirst, int& innerEnd) const {
     clipper->clip(ray.u, ray.v, first, end, &innerFirst, &innerEnd);
+    if (kAlongX && f.emptySpace && first < end) {
+      // Quarter turns: y and z drift by far less than the margin over the ray, whose positions are affine in the
+      // step up to rounding, so its first and last step bound them.
+      const Point3 a = samplePosition(f, ray, first), b = samplePosition(f, ray, end - 1);
+      constexpr double kMargin = 0.01;
+      ray.brickRows = f.emptySpace->rowsAlong(std::min(a.y, b.y) - kMargin, std::max(a.y, b.y) + kMargin,
+                                              std::min(a.z, b.z) - kMargin, std::max(a.z, b.z) + kMargin);
+    }
   }
   Point3 samplePosition(const RenderFrame& f, const Ray& ray, int step) const {
     const float depth = static_cast<float>(step - f.ny / 2);
@@ -111,15 +122,21 @@ LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f,
                                                         int rowEnd) {
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
+LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f,
+                                                        const DepthRule<Turn::kNoRoll, true, true>& rule, int rowBegin,
+                                                        int rowEnd) {
+  castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
+}
 LUMRA_VECTOR_CLONES LUMRA_INLINE_ALL void castDepthRows(const RenderFrame& f, const DepthRule<Turn::kNone, true>& rule,
                                                         int rowBegin, int rowEnd) {
   castRowsShadingInLanes(f, rule, rowBegin, rowEnd);
 }
 
 // Rows 0 .. rows - 1 of the picture.
-template <Turn kTurn, bool kWholeSamplesLikely>
+template <Turn kTurn, bool kWholeSamplesLikely, bool kAlongX = false>
 void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame, int rows) {
-  DepthRule<kTurn, kWholeSamplesLikely> rule;
+  using Rule = DepthRule<kTurn, kWholeSamplesLikely, kAlongX>;
+  Rule rule;
   rule.zoom = a.view[100];
   rule.panH = a.view[101];
   rule.panV = a.view[102];
@@ -128,9 +145,8 @@ void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame, int ro
   rule.material = {a.material[0], a.material[1], a.material[2], a.ambient};
   rule.quietSpecular = rule.material.quietSpecularLimit();
   rule.loudSpecular = rule.material.loudSpecularLimit();
-  const StepClipper<DepthRule<kTurn, kWholeSamplesLikely>::kEdge> clipper(
-      frame, rule.firstDepth(frame), 1.0, rule.sampleCount(frame),
-      largestViewExtent(frame, a.width, a.height, rule.zoom, rule.panH, rule.panV));
+  const StepClipper<Rule::kEdge> clipper(frame, rule.firstDepth(frame), 1.0, rule.sampleCount(frame),
+                                         largestViewExtent(frame, a.width, a.height, rule.zoom, rule.panH, rule.panV));
   rule.clipper = &clipper;
   // Rays are independent, so the rows are shared out in small chunks among one thread per core: the picture is
   // the same, but threads beyond the cores would only take turns on them, and the chunks even out bands of
@@ -157,8 +173,12 @@ void renderDepth(const DepthRenderArguments& a) {
   const bool noRoll = turn != Turn::kAny;
   const bool alongAxes = quarterTurns(r);
   const int rows = band * a.workers;  // the workers' bands; rows past them stay as they are
+  double dx, dy, dz;
+  depthAxis(r, dx, dy, dz);
   if (turn == Turn::kNone)
     castAllRows<Turn::kNone, true>(a, frame, rows);
+  else if (noRoll && alongAxes && dx > 0.999)
+    castAllRows<Turn::kNoRoll, true, true>(a, frame, rows);
   else if (noRoll && alongAxes)
     castAllRows<Turn::kNoRoll, true>(a, frame, rows);
   else if (noRoll)

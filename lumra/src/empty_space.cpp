@@ -196,6 +196,7 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
   };
   const size_t fineAt = place(fine.plane() * fine.bricksZ);
   const size_t runsAt = place(fine.plane() * fine.bricksZ);
+  const size_t runsAlongXAt = place(fine.plane() * fine.bricksZ);
   const size_t coarseAt = place(coarse.plane() * coarse.bricksZ);
   const size_t maximaAt = place(2 * maximaSize * sizeof(int16_t) * busyWorkers);
   const size_t planeAt = place(planeSize * busyWorkers);
@@ -212,6 +213,7 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
   fine.distance = storage + fineAt;
   coarse.distance = storage + coarseAt;
   uint8_t* runs = storage + runsAt;
+  uint8_t* runsAlongX = storage + runsAlongXAt;
 
   kestrave::fanOut(workers, [&](int worker) {
     if (worker >= busyWorkers) return;
@@ -260,7 +262,16 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
       for (int by = 0; by < fine.bricksY; ++by)
         markBricks(current + maximaStride * by, fine.bricksX, kFineCap - 1, reaching, kFineCap,
                    &fine.distance[fine.index(0, by, bz)]);
-      // Clear runs along +y, from the layer's last brick row down.
+      // Clear runs along +x, each row from its last brick back; along +y, from the layer's last brick row down.
+      for (int by = 0; by < fine.bricksY; ++by) {
+        const uint8_t* marks = &fine.distance[fine.index(0, by, bz)];
+        uint8_t* alongX = &runsAlongX[fine.index(0, by, bz)];
+        int run = 0;
+        for (int bx = fine.bricksX - 1; bx >= 0; --bx) {
+          run = marks[bx] == 0 ? 0 : std::min(run + 1, kLongestRun);
+          alongX[bx] = static_cast<uint8_t>(run);
+        }
+      }
       for (int by = fine.bricksY - 1; by >= 0; --by)
         extendRuns(&runs[fine.index(0, by, bz)], &fine.distance[fine.index(0, by, bz)],
                    by + 1 < fine.bricksY ? &runs[fine.index(0, by + 1, bz)] : nullptr, fine.rowStride);
@@ -290,6 +301,7 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
   fine_ = fine;
   coarse_ = coarse;
   runsAlongY_ = runs;
+  runsAlongX_ = runsAlongX;
   usable_ = true;
 }
 

@@ -3,6 +3,7 @@
 // without interpolating there, and leap over whole runs of such samples. Skipping only samples that the
 // threshold test would reject keeps pictures unchanged.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +79,37 @@ class EmptySpaceMap {
     return (((iy >> kShift) + run) << kShift) - 1 - iy;
   }
 
+  // The rows of bricks (along x) that a ray may pass through: the bricks of y in yLow .. yHigh and z in
+  // zLow .. zHigh, at most two on each axis; none when the ray may pass through more.
+  struct BrickRows {
+    uint32_t index[4];
+    int count = 0;
+  };
+  BrickRows rowsAlong(double yLow, double yHigh, double zLow, double zHigh) const {
+    BrickRows rows;
+    if (!usable_ || !(yLow >= 0.0 && zLow >= 0.0 && yHigh < 1e6 && zHigh < 1e6)) return rows;
+    const int y0 = static_cast<int>(yLow) >> kShift,
+              y1 = std::min(static_cast<int>(yHigh) >> kShift, fine_.bricksY - 1);
+    const int z0 = static_cast<int>(zLow) >> kShift,
+              z1 = std::min(static_cast<int>(zHigh) >> kShift, fine_.bricksZ - 1);
+    if (y1 - y0 > 1 || z1 - z0 > 1 || y0 > y1 || z0 > z1) return rows;
+    for (int z = z0; z <= z1; ++z)
+      for (int y = y0; y <= y1; ++y) rows.index[rows.count++] = static_cast<uint32_t>(fine_.index(0, y, z));
+    return rows;
+  }
+
+  // For rays that advance about one sample along +x per step and stay in the given rows of bricks (rowsAlong):
+  // the longer of clearStepsOfUsable's answer and the run of bricks ahead that are clear in all those rows, one
+  // step kept in reserve for the rounding of x.
+  int clearStepsAlongX(int ix, int iy, int iz, const BrickRows& rows) const {
+    const int clear = clearStepsOfUsable(ix, iy, iz);
+    if (clear < 0 || rows.count == 0) return clear;
+    const int bx = ix >> kShift;
+    int run = runsAlongX_[rows.index[0] + bx];
+    for (int k = 1; k < rows.count; ++k) run = std::min<int>(run, runsAlongX_[rows.index[k] + bx]);
+    return std::max(clear, ((bx + run) << kShift) - 2 - ix);
+  }
+
   // The map when it was built, else null: frames hold it so, and ask clearStepsOfUsable.
   const EmptySpaceMap* ifUsable() const { return usable_ ? this : nullptr; }
 
@@ -141,9 +173,11 @@ class EmptySpaceMap {
 
   bool usable_ = false;
   Grid fine_, coarse_;
-  // Per fine brick (laid out as fine_): how many bricks from it on along +y, itself included, are clear; 0 for a
-  // brick that may reach low, at most 255.
+  // Per fine brick (laid out as fine_): how many bricks from it on along +y (+x), itself included, are clear; 0 for
+  // a brick that may reach low, at most kLongestRun.
+  static constexpr int kLongestRun = 255;
   const uint8_t* runsAlongY_ = nullptr;  // in storage_
+  const uint8_t* runsAlongX_ = nullptr;
   Leap fineLeap_{1 << kShift}, coarseLeap_{1 << kCoarseShift};
   // Both grids and the scratch of their construction, in one allocation: a few huge pages where the system
   // offers them, since first touching megabytes page by page would cost more than building the map. Copies of

@@ -21,6 +21,9 @@
 //   static constexpr bool kStepsAlongY    (optional, default false) every ray advances along +y only, exactly one
 //                                         sample per kStepsPerSample steps with x and z fixed
 //                                         (EmptySpaceMap::clearStepsAlongY)
+//   static constexpr bool kStepsAlongX    (optional, default false) every ray runs along +x about a sample per step,
+//                                         within the rows of bricks its Ray holds as `brickRows`
+//                                         (EmptySpaceMap::clearStepsAlongX)
 // A renderer may set the frame's emptySpace map only when its sample value is the interpolated volume at the
 // sample position, consecutive samples lie at most one sample apart on each axis, and a position does not
 // depend on the samples before it (leaps skip samplePosition calls).
@@ -287,6 +290,16 @@ struct StepsAlongY<Rule, std::void_t<decltype(Rule::kStepsAlongY)>> {
   static constexpr bool value = Rule::kStepsAlongY;
 };
 
+// Whether a rule declares kStepsAlongX and sets it.
+template <typename Rule, typename = void>
+struct StepsAlongX {
+  static constexpr bool value = false;
+};
+template <typename Rule>
+struct StepsAlongX<Rule, std::void_t<decltype(Rule::kStepsAlongX)>> {
+  static constexpr bool value = Rule::kStepsAlongX;
+};
+
 // Sample `step` of a ray up to its opacity test. Returns -1 when the sample lies inside the volume and reaches
 // low (its position and value in p and s); otherwise the number of the following steps that may be passed over
 // (0 normally, more across empty space).
@@ -299,9 +312,13 @@ inline int probeStep(const RenderFrame& f, const Rule& rule, typename Rule::Ray&
     return 0;
   if (f.emptySpace) {
     const int ix = static_cast<int>(p.x), iy = static_cast<int>(p.y), iz = static_cast<int>(p.z);
-    const int clear = StepsAlongY<Rule>::value
-                          ? f.emptySpace->clearStepsAlongY(ix, iy, iz)
-                          : f.emptySpace->clearStepsOfUsable<AdvanceGiven<Rule>::value>(ix, iy, iz);
+    int clear;
+    if constexpr (StepsAlongX<Rule>::value)
+      clear = f.emptySpace->clearStepsAlongX(ix, iy, iz, ray.brickRows);
+    else if constexpr (StepsAlongY<Rule>::value)
+      clear = f.emptySpace->clearStepsAlongY(ix, iy, iz);
+    else
+      clear = f.emptySpace->clearStepsOfUsable<AdvanceGiven<Rule>::value>(ix, iy, iz);
     // The map counts clear samples; steps of a fraction of a sample cover them in proportionally more steps.
     if (clear >= 0) return clear * StepsPerSample<Rule>::value;
   }

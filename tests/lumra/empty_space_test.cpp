@@ -191,6 +191,24 @@ class StraightforwardAnswers {
     return near == 0 ? -1 : steps(near, 4);
   }
 
+  // For rays along +x through the rows of bricks of y in yLow .. yHigh and z in zLow .. zHigh: the longer of
+  // clearSteps and the steps up to the first fine brick that may reach low in any of those rows (over at most 255
+  // bricks), one step in reserve.
+  int clearStepsAlongX(int x, int y, int z, int yLow, int yHigh, int zLow, int zHigh) const {
+    const int clear = clearSteps(x, y, z);
+    if (clear < 0) return clear;
+    const auto clearAt = [&](int bx) {
+      for (int bz = zLow >> 2; bz <= zHigh >> 2; ++bz)
+        for (int by = yLow >> 2; by <= yHigh >> 2; ++by)
+          if (fine_.mayReach(bx, by, bz)) return false;
+      return true;
+    };
+    int brick = x >> 2;
+    if (!clearAt(brick)) return clear;
+    while (brick + 1 < fine_.nx && brick + 1 - (x >> 2) < 255 && clearAt(brick + 1)) ++brick;
+    return std::max(clear, (brick + 1) * 4 - 2 - x);
+  }
+
   // The steps along +y up to the first fine brick of the column that may reach low (or past the column's end),
   // over at most 255 bricks.
   int clearStepsAlongY(int x, int y, int z) const {
@@ -235,9 +253,9 @@ class StraightforwardAnswers {
   Grid fine_, coarse_;
 };
 
-// Every cell's answers (in any direction and straight along y) equal the straightforward form's, however the
-// workers split the volume: samples on
-// brick and layer borders, on the far faces, just below and at the threshold.
+// Every cell's answers (in any direction, straight along y, along x in rows of bricks) equal the straightforward
+// form's, however the workers split the volume: samples on brick and layer borders, on the far faces, just below and at
+// the threshold.
 TEST(EmptySpaceMap, AnswersEqualTheStraightforwardForm) {
   struct Case {
     const char* name;
@@ -272,7 +290,7 @@ TEST(EmptySpaceMap, AnswersEqualTheStraightforwardForm) {
       int differing = 0;
       for (int z = 0; z < c.nz; ++z)
         for (int y = 0; y < c.ny; ++y)
-          for (int x = 0; x < c.nx; ++x)
+          for (int x = 0; x < c.nx; ++x) {
             for (const bool alongY : {false, true}) {
               const int answer = alongY ? map.clearStepsAlongY(x, y, z) : map.clearSteps(x, y, z);
               const int wanted = alongY ? expected.clearStepsAlongY(x, y, z) : expected.clearSteps(x, y, z);
@@ -280,6 +298,16 @@ TEST(EmptySpaceMap, AnswersEqualTheStraightforwardForm) {
                 ADD_FAILURE() << "at " << x << "," << y << "," << z << " with " << workers << " workers"
                               << (alongY ? " along y: " : ": ") << answer << " instead of " << wanted;
             }
+            // Along x in the sample's own row of bricks, and in it and the next rows on y and z.
+            for (const int reach : {0, 4}) {
+              const int yHigh = std::min(y + reach, c.ny - 1), zHigh = std::min(z + reach, c.nz - 1);
+              const int answer = map.clearStepsAlongX(x, y, z, map.rowsAlong(y, yHigh, z, zHigh));
+              const int wanted = expected.clearStepsAlongX(x, y, z, y, yHigh, z, zHigh);
+              if (answer != wanted && ++differing <= 3)
+                ADD_FAILURE() << "at " << x << "," << y << "," << z << " with " << workers << " workers along x, "
+                              << reach << " on: " << answer << " instead of " << wanted;
+            }
+          }
       EXPECT_EQ(differing, 0) << "with " << workers << " workers";
     }
   }
