@@ -348,6 +348,31 @@ inline void exactSample(int16_t* row, const SampleToView& view, const SampleToVi
   }
 }
 
+// exactSample over [begin, end) of row (y, z) for an unturned cut of a volume with even ny and nz. Every position
+// the cut forms is then a whole number, its rotation exact: the map is looked up on one of its cells with no blend,
+// and that cell was resampled at the very sample being cut. So the cell is formed here from the source sample.
+inline void exactWholeSamples(int16_t* row, const int16_t* from, int32_t nx, int32_t ny, int32_t nz, int y, int z,
+                              float front, int begin, int end) {
+  const float halfX = nx * 0.5f, halfY = ny * 0.5f, halfZ = nz * 0.5f;
+  const float t = (static_cast<float>(y) - halfY) - front;
+  if (t <= -1.0f) {
+    std::fill(row + begin, row + end, kAir);
+    return;
+  }
+  const float mapRow = (static_cast<float>(z) - halfZ) + static_cast<float>(kMapRowCentre);
+  if (!(t < 6.0f) || !cellInside(mapRow, kMapRows - 1)) return;
+  // The slab's cell: outside the volume, air, or the sample blended towards air.
+  const int q = static_cast<int>(t);
+  const float weight = q <= 2 ? 0.0f : (q == 3 ? 0.5f : 1.0f);
+  const bool inside = cellInside(static_cast<float>(y), ny - 1) && cellInside(static_cast<float>(z), nz - 1);
+  for (int x = begin; x < end; ++x) {
+    if (!cellInside((static_cast<float>(x) - halfX) + halfX, nx - 1)) continue;
+    float value = 0.0f;
+    if (inside) value = q <= 2 ? -1000.0f : weight * static_cast<float>(from[x]) - (1.0f - weight) * 1000.0f;
+    row[x] = roundedSample(value);
+  }
+}
+
 #if defined(LUMRA_CUT_LANES)
 // exactSample for x .. x + 7, each lane with the scalar operations in the same order; the map's corners are
 // gathered for the lanes in the fading slabs only.
@@ -446,12 +471,15 @@ void cutAtDepthFrom(int16_t* volume, const int16_t* source, int32_t nx, int32_t 
 #else
   const bool lanes = false;
 #endif
+  // An unturned cut of even ny and nz needs no map (exactWholeSamples).
+  const bool wholeSamples = turnOf(rotation) == Turn::kNone && ny % 2 == 0 && nz % 2 == 0;
   // The map is complete before the volume changes: its workers are joined first.
   const int mapBand = (kMapRows + kCutWorkers - 1) / kCutWorkers;
-  kestrave::fanOut(kCutWorkers, [&](int worker) {
-    const int rowBegin = worker * mapBand, rowEnd = std::min(kMapRows, rowBegin + mapBand);
-    buildDepthMapRows(cutDepthMap.get(), source, nx, ny, nz, rotation, depth, rowBegin, rowEnd, lanes);
-  });
+  if (!wholeSamples)
+    kestrave::fanOut(kCutWorkers, [&](int worker) {
+      const int rowBegin = worker * mapBand, rowEnd = std::min(kMapRows, rowBegin + mapBand);
+      buildDepthMapRows(cutDepthMap.get(), source, nx, ny, nz, rotation, depth, rowBegin, rowEnd, lanes);
+    });
 
   const float* map = cutDepthMap.get();
   const float front = static_cast<float>(depth - 3);
@@ -487,6 +515,12 @@ void cutAtDepthFrom(int16_t* volume, const int16_t* source, int32_t nx, int32_t 
           copyRowPart(row, from, stretches.frontEnd, nx, stretches);
         }
         if (stretches.exactBegin >= stretches.exactEnd) continue;
+        if (wholeSamples) {
+          // In place, each sample is read before it is written.
+          exactWholeSamples(row, source + (row - volume), nx, ny, nz, y, z, front, stretches.exactBegin,
+                            stretches.exactEnd);
+          continue;
+        }
         const SampleToView::Row line = view.row(y, z);
 #if defined(LUMRA_CUT_LANES)
         // Groups of eight, the last one moved back so as to end with the row or the stretch: a sample outside

@@ -199,6 +199,10 @@ TEST_P(DepthCutMatchesReference, ByteForByte) {
 // ny = 38: the last band also takes the two rows left over by four workers.
 INSTANTIATE_TEST_SUITE_P(Views, DepthCutMatchesReference,
                          ::testing::Values(DepthCutCase{"front", 32, 32, 32, 0, 0, 0, 0},
+                                           // The slabs reach the far face; an odd width.
+                                           DepthCutCase{"frontAtTheFarFace", 33, 40, 36, 0, 0, 0, 17},
+                                           // Odd depth: the slabs fall between whole samples.
+                                           DepthCutCase{"frontOddDepth", 32, 31, 34, 0, 0, 0, -5},
                                            DepthCutCase{"turned", 40, 36, 44, 0.5f, 0.3f, 0, -4},
                                            DepthCutCase{"allAngles", 36, 38, 30, -1.2f, 0.8f, 2.1f, 6},
                                            DepthCutCase{"behind", 32, 32, 32, 3.14159265f, 0, 0, 10},
