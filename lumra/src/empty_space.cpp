@@ -96,6 +96,16 @@ void extendRuns(uint8_t* __restrict runs, const uint8_t* __restrict marks, const
   }
 }
 
+// runs[b] = how many bricks from b on, b included, are clear (mark not 0) up to the row's end, at most 255. `next`
+// (one entry per brick) is scratch: the first brick at or after b that may reach low, formed by doubling steps.
+LUMRA_VECTOR_CLONES
+void runsAlongRow(uint8_t* __restrict runs, const uint8_t* __restrict marks, int32_t* __restrict next, int bricks) {
+  for (int b = 0; b < bricks; ++b) next[b] = marks[b] == 0 ? b : bricks;
+  for (int step = 1; step < bricks; step *= 2)
+    for (int b = 0; b + step < bricks; ++b) next[b] = std::min(next[b], next[b + step]);
+  for (int b = 0; b < bricks; ++b) runs[b] = static_cast<uint8_t>(std::min(next[b] - b, 255));
+}
+
 // out[i] = min(out[i], max(step, in[i])): what a brick `step` bricks away adds to a chessboard distance.
 LUMRA_VECTOR_CLONES
 void foldShifted(uint8_t* __restrict out, const uint8_t* __restrict in, uint8_t step, size_t count) {
@@ -201,6 +211,7 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
   const size_t maximaAt = place(2 * maximaSize * sizeof(int16_t) * busyWorkers);
   const size_t planeAt = place(planeSize * busyWorkers);
   const size_t lowestAt = place(static_cast<size_t>(fine.rowStride) * busyWorkers);
+  const size_t reachingAt = place(static_cast<size_t>(fine.bricksX) * sizeof(int32_t) * busyWorkers);
   const size_t depthAt = place(depthSize);
   if (fine.plane() * fine.bricksZ > UINT32_MAX) return;  // look-ups index in 32 bits
   fine.rowStride32 = static_cast<uint32_t>(fine.rowStride);
@@ -223,6 +234,8 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
     int16_t* next = current + maximaSize;
     uint8_t* plane = storage + planeAt + planeSize * worker;
     uint8_t* lowest = storage + lowestAt + static_cast<size_t>(fine.rowStride) * worker;
+    int32_t* firstReaching =
+        reinterpret_cast<int32_t*>(storage + reachingAt) + static_cast<size_t>(fine.bricksX) * worker;
     auto row = [&](int y, int z) {
       return volume + static_cast<size_t>(nx) * (std::min(y, ny - 1) + static_cast<size_t>(ny) * z);
     };
@@ -263,15 +276,9 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
         markBricks(current + maximaStride * by, fine.bricksX, kFineCap - 1, reaching, kFineCap,
                    &fine.distance[fine.index(0, by, bz)]);
       // Clear runs along +x, each row from its last brick back; along +y, from the layer's last brick row down.
-      for (int by = 0; by < fine.bricksY; ++by) {
-        const uint8_t* marks = &fine.distance[fine.index(0, by, bz)];
-        uint8_t* alongX = &runsAlongX[fine.index(0, by, bz)];
-        int run = 0;
-        for (int bx = fine.bricksX - 1; bx >= 0; --bx) {
-          run = marks[bx] == 0 ? 0 : std::min(run + 1, kLongestRun);
-          alongX[bx] = static_cast<uint8_t>(run);
-        }
-      }
+      for (int by = 0; by < fine.bricksY; ++by)
+        runsAlongRow(&runsAlongX[fine.index(0, by, bz)], &fine.distance[fine.index(0, by, bz)], firstReaching,
+                     fine.bricksX);
       for (int by = fine.bricksY - 1; by >= 0; --by)
         extendRuns(&runs[fine.index(0, by, bz)], &fine.distance[fine.index(0, by, bz)],
                    by + 1 < fine.bricksY ? &runs[fine.index(0, by + 1, bz)] : nullptr, fine.rowStride);
