@@ -86,7 +86,7 @@ void markBricks(const int16_t* __restrict maxima, int bricks, int pad, int reach
 }
 
 // runs[i] = 0 where the brick may reach low (mark 0), else one more than the run of the row after it (`after`,
-// null past the last row), at most EmptySpaceMap's longest run.
+// null past the last row), at most 255.
 LUMRA_VECTOR_CLONES
 void extendRuns(uint8_t* __restrict runs, const uint8_t* __restrict marks, const uint8_t* __restrict after, int count) {
   constexpr uint8_t kLongest = 255;

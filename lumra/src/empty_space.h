@@ -174,8 +174,7 @@ class EmptySpaceMap {
   bool usable_ = false;
   Grid fine_, coarse_;
   // Per fine brick (laid out as fine_): how many bricks from it on along +y (+x), itself included, are clear; 0 for
-  // a brick that may reach low, at most kLongestRun.
-  static constexpr int kLongestRun = 255;
+  // a brick that may reach low, at most 255.
   const uint8_t* runsAlongY_ = nullptr;  // in storage_
   const uint8_t* runsAlongX_ = nullptr;
   Leap fineLeap_{1 << kShift}, coarseLeap_{1 << kCoarseShift};

@@ -209,10 +209,6 @@ void renderLit(const LitRenderArguments& a, Rule& rule, float depthStep, int sam
                          [&](int rowBegin, int rowEnd) { castLitRows(frame, rule, rowBegin, rowEnd); });
 }
 
-}  // namespace
-
-namespace {
-
 template <bool kUnturned>
 void renderHalfSteps(const LitRenderArguments& a) {
   HalfStepRule<kUnturned> rule;
