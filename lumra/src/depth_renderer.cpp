@@ -175,9 +175,11 @@ void renderDepth(const DepthRenderArguments& a) {
   const int rows = band * a.workers;  // the workers' bands; rows past them stay as they are
   double dx, dy, dz;
   depthAxis(r, dx, dy, dz);
+  const bool runsAlongX = noRoll && alongAxes && dx > 0.999;
+  if (turn == Turn::kNone || runsAlongX) emptySpace.formRuns();
   if (turn == Turn::kNone)
     castAllRows<Turn::kNone, true>(a, frame, rows);
-  else if (noRoll && alongAxes && dx > 0.999)
+  else if (runsAlongX)
     castAllRows<Turn::kNoRoll, true, true>(a, frame, rows);
   else if (noRoll && alongAxes)
     castAllRows<Turn::kNoRoll, true>(a, frame, rows);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "kestrave/worker_fan_out.h"
 #include "vector_clones.h"
@@ -205,13 +207,10 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
     return at;
   };
   const size_t fineAt = place(fine.plane() * fine.bricksZ);
-  const size_t runsAt = place(fine.plane() * fine.bricksZ);
-  const size_t runsAlongXAt = place(fine.plane() * fine.bricksZ);
   const size_t coarseAt = place(coarse.plane() * coarse.bricksZ);
   const size_t maximaAt = place(2 * maximaSize * sizeof(int16_t) * busyWorkers);
   const size_t planeAt = place(planeSize * busyWorkers);
   const size_t lowestAt = place(static_cast<size_t>(fine.rowStride) * busyWorkers);
-  const size_t reachingAt = place(static_cast<size_t>(fine.bricksX) * sizeof(int32_t) * busyWorkers);
   const size_t depthAt = place(depthSize);
   if (fine.plane() * fine.bricksZ > UINT32_MAX) return;  // look-ups index in 32 bits
   fine.rowStride32 = static_cast<uint32_t>(fine.rowStride);
@@ -223,8 +222,6 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
   uint8_t* storage = storage_.get();
   fine.distance = storage + fineAt;
   coarse.distance = storage + coarseAt;
-  uint8_t* runs = storage + runsAt;
-  uint8_t* runsAlongX = storage + runsAlongXAt;
 
   kestrave::fanOut(workers, [&](int worker) {
     if (worker >= busyWorkers) return;
@@ -234,8 +231,6 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
     int16_t* next = current + maximaSize;
     uint8_t* plane = storage + planeAt + planeSize * worker;
     uint8_t* lowest = storage + lowestAt + static_cast<size_t>(fine.rowStride) * worker;
-    int32_t* firstReaching =
-        reinterpret_cast<int32_t*>(storage + reachingAt) + static_cast<size_t>(fine.bricksX) * worker;
     auto row = [&](int y, int z) {
       return volume + static_cast<size_t>(nx) * (std::min(y, ny - 1) + static_cast<size_t>(ny) * z);
     };
@@ -275,13 +270,6 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
       for (int by = 0; by < fine.bricksY; ++by)
         markBricks(current + maximaStride * by, fine.bricksX, kFineCap - 1, reaching, kFineCap,
                    &fine.distance[fine.index(0, by, bz)]);
-      // Clear runs along +x, each row from its last brick back; along +y, from the layer's last brick row down.
-      for (int by = 0; by < fine.bricksY; ++by)
-        runsAlongRow(&runsAlongX[fine.index(0, by, bz)], &fine.distance[fine.index(0, by, bz)], firstReaching,
-                     fine.bricksX);
-      for (int by = fine.bricksY - 1; by >= 0; --by)
-        extendRuns(&runs[fine.index(0, by, bz)], &fine.distance[fine.index(0, by, bz)],
-                   by + 1 < fine.bricksY ? &runs[fine.index(0, by + 1, bz)] : nullptr, fine.rowStride);
       std::swap(current, next);
     }
     // Coarse bricks: pairs of fine bricks on each axis; one may reach low when any of its fine bricks may.
@@ -307,9 +295,40 @@ EmptySpaceMap::EmptySpaceMap(const int16_t* volume, int32_t nx, int32_t ny, int3
   depthDistance(coarse.distance, storage + depthAt, coarse.plane(), coarse.bricksZ, kCoarseCap);
   fine_ = fine;
   coarse_ = coarse;
-  runsAlongY_ = runs;
-  runsAlongX_ = runsAlongX;
+  runs_ = std::shared_ptr<Runs>(new (std::nothrow) Runs);
   usable_ = true;
+}
+
+bool EmptySpaceMap::formRuns() const {
+  if (!usable_ || !runs_) return false;
+  Runs& runs = *runs_;
+  std::call_once(runs.once, [this, &runs] {
+    const Grid& fine = fine_;
+    const size_t grid = fine.plane() * fine.bricksZ;
+    const size_t alongXAt = (grid + 63) & ~size_t(63);
+    const size_t firstReachingAt = alongXAt + ((grid + 63) & ~size_t(63));
+    LargeBuffer<uint8_t> storage =
+        allocateLarge<uint8_t>(firstReachingAt + static_cast<size_t>(fine.bricksX) * sizeof(int32_t));
+    if (!storage) return;
+    uint8_t* alongY = storage.get();
+    uint8_t* alongX = storage.get() + alongXAt;
+    int32_t* firstReaching = reinterpret_cast<int32_t*>(storage.get() + firstReachingAt);
+    // A brick may reach low where its distance is 0; the grid's distances keep that of its first marks.
+    for (int bz = 0; bz < fine.bricksZ; ++bz) {
+      for (int by = 0; by < fine.bricksY; ++by)
+        runsAlongRow(&alongX[fine.index(0, by, bz)], &fine.distance[fine.index(0, by, bz)], firstReaching,
+                     fine.bricksX);
+      for (int by = fine.bricksY - 1; by >= 0; --by)
+        extendRuns(&alongY[fine.index(0, by, bz)], &fine.distance[fine.index(0, by, bz)],
+                   by + 1 < fine.bricksY ? &alongY[fine.index(0, by + 1, bz)] : nullptr, fine.rowStride);
+    }
+    runs.alongY = alongY;
+    runs.alongX = alongX;
+    runs.storage = std::move(storage);
+  });
+  runsAlongY_ = runs.alongY;
+  runsAlongX_ = runs.alongX;
+  return runsAlongY_ != nullptr;
 }
 
 }  // namespace lumra

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "kestrave/worker_fan_out.h"
@@ -69,11 +70,17 @@ class EmptySpaceMap {
   // one sample per step.
   void allowForAdvance(double largest, double rounding);
 
+  // Forms the runs of clear bricks that clearStepsAlongY and clearStepsAlongX read, once for the map and all its
+  // copies; a call that asks them forms them before its workers start. Until then (and when the map was not built
+  // or their memory is not available: false) those two answer no further than clearStepsOfUsable.
+  bool formRuns() const;
+
   // For rays that advance exactly one sample along +y per step with x and z fixed (an unturned view): like
   // clearStepsOfUsable, from the run of clear bricks straight ahead of the sample in its column of bricks, which is
   // never shorter than the distance to the nearest brick that may reach low. Steps past the last brick of the
   // column leave the volume.
   int clearStepsAlongY(int ix, int iy, int iz) const {
+    if (!runsAlongY_) return clearStepsOfUsable(ix, iy, iz);  // not formed
     const int run = runsAlongY_[fine_.cellIndex<kShift>(ix, iy, iz)];
     if (run == 0) return -1;
     return (((iy >> kShift) + run) << kShift) - 1 - iy;
@@ -103,7 +110,7 @@ class EmptySpaceMap {
   // step kept in reserve for the rounding of x.
   int clearStepsAlongX(int ix, int iy, int iz, const BrickRows& rows) const {
     const int clear = clearStepsOfUsable(ix, iy, iz);
-    if (clear < 0 || rows.count == 0) return clear;
+    if (clear < 0 || rows.count == 0 || !runsAlongX_) return clear;
     const int bx = ix >> kShift;
     int run = runsAlongX_[rows.index[0] + bx];
     for (int k = 1; k < rows.count; ++k) run = std::min<int>(run, runsAlongX_[rows.index[k] + bx]);
@@ -174,9 +181,16 @@ class EmptySpaceMap {
   bool usable_ = false;
   Grid fine_, coarse_;
   // Per fine brick (laid out as fine_): how many bricks from it on along +y (+x), itself included, are clear; 0 for
-  // a brick that may reach low, at most 255.
-  const uint8_t* runsAlongY_ = nullptr;  // in storage_
-  const uint8_t* runsAlongX_ = nullptr;
+  // a brick that may reach low, at most 255. Formed when first asked for (formRuns), shared by the copies.
+  struct Runs {
+    std::once_flag once;
+    LargeBuffer<uint8_t> storage;
+    const uint8_t* alongY = nullptr;
+    const uint8_t* alongX = nullptr;
+  };
+  std::shared_ptr<Runs> runs_;
+  mutable const uint8_t* runsAlongY_ = nullptr;  // this copy's view of runs_, set by formRuns
+  mutable const uint8_t* runsAlongX_ = nullptr;
   Leap fineLeap_{1 << kShift}, coarseLeap_{1 << kCoarseShift};
   // Both grids and the scratch of their construction, in one allocation: a few huge pages where the system
   // offers them, since first touching megabytes page by page would cost more than building the map. Copies of

@@ -137,6 +137,7 @@ void renderShadowed(const VariantArguments& a, int32_t gridSize) {
   allowForUnitDepthSteps(emptySpace, frame);
   const Turn turn = turnOf(frame.rotation);
   frame.emptySpace = emptySpace.ifUsable();
+  if (turn == Turn::kNone) emptySpace.formRuns();
   if (turn == Turn::kNone)
     castAllShadowedRows<Turn::kNone, true>(a, frame, grid, gridSize, kWorkers);
   else if (turn == Turn::kNoRoll)

@@ -287,6 +287,7 @@ TEST(EmptySpaceMap, AnswersEqualTheStraightforwardForm) {
     for (const int workers : {1, 2, 3, 5, 8}) {
       // As many cores as workers, so each split is taken whatever the machine has.
       const lumra::EmptySpaceMap map(volume.samples.data(), c.nx, c.ny, c.nz, c.low, workers, workers);
+      ASSERT_TRUE(map.formRuns());
       int differing = 0;
       for (int z = 0; z < c.nz; ++z)
         for (int y = 0; y < c.ny; ++y)
