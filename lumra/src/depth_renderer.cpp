@@ -148,6 +148,7 @@ void castAllRows(const DepthRenderArguments& a, const RenderFrame& frame, int ro
   const StepClipper<Rule::kEdge> clipper(frame, rule.firstDepth(frame), 1.0, rule.sampleCount(frame),
                                          largestViewExtent(frame, a.width, a.height, rule.zoom, rule.panH, rule.panV));
   rule.clipper = &clipper;
+  formRunsRead<Rule>(frame);
   // Rays are independent, so the rows are shared out in small chunks among one thread per core: the picture is
   // the same, but threads beyond the cores would only take turns on them, and the chunks even out bands of
   // unequal cost.
@@ -175,11 +176,9 @@ void renderDepth(const DepthRenderArguments& a) {
   const int rows = band * a.workers;  // the workers' bands; rows past them stay as they are
   double dx, dy, dz;
   depthAxis(r, dx, dy, dz);
-  const bool runsAlongX = noRoll && alongAxes && dx > 0.999;
-  if (turn == Turn::kNone || runsAlongX) emptySpace.formRuns();
   if (turn == Turn::kNone)
     castAllRows<Turn::kNone, true>(a, frame, rows);
-  else if (runsAlongX)
+  else if (noRoll && alongAxes && dx > 0.999)
     castAllRows<Turn::kNoRoll, true, true>(a, frame, rows);
   else if (noRoll && alongAxes)
     castAllRows<Turn::kNoRoll, true>(a, frame, rows);

@@ -313,7 +313,7 @@ bool EmptySpaceMap::formRuns() const {
     uint8_t* alongY = storage.get();
     uint8_t* alongX = storage.get() + alongXAt;
     int32_t* firstReaching = reinterpret_cast<int32_t*>(storage.get() + firstReachingAt);
-    // A brick may reach low where its distance is 0; the grid's distances keep that of its first marks.
+    // A brick may reach low where its distance is 0, as it was marked.
     for (int bz = 0; bz < fine.bricksZ; ++bz) {
       for (int by = 0; by < fine.bricksY; ++by)
         runsAlongRow(&alongX[fine.index(0, by, bz)], &fine.distance[fine.index(0, by, bz)], firstReaching,

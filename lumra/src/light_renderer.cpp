@@ -198,7 +198,7 @@ void renderLit(const LitRenderArguments& a, Rule& rule, float depthStep, int sam
                     a.a3);
   const EmptySpaceMap emptySpace = emptySpaceMapOf(a.volume, a.nx, a.ny, a.nz, a.low, workers);
   frame.emptySpace = emptySpace.ifUsable();
-  if (StepsAlongY<Rule>::value) emptySpace.formRuns();
+  formRunsRead<Rule>(frame);
   rule.light = light.get();
   rule.setUp(frame, a, depthStep, samples);
   rule.makeClipper(frame, a.width, a.height);

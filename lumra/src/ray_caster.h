@@ -260,45 +260,28 @@ inline float opacity(float s, float low, float high) {
   return alpha > 1.0f ? 1.0f : alpha;
 }
 
-// Steps a rule takes per volume sample along the ray: 1 unless the rule declares kStepsPerSample.
-template <typename Rule, typename = void>
-struct StepsPerSample {
-  static constexpr int value = 1;
-};
-template <typename Rule>
-struct StepsPerSample<Rule, std::void_t<decltype(Rule::kStepsPerSample)>> {
-  static constexpr int value = Rule::kStepsPerSample;
-};
+// Trait<Rule>::value: the rule's optional member `member` where it declares one, else `fallback`.
+#define LUMRA_RULE_OPTION(Trait, member, fallback)          \
+  template <typename Rule, typename = void>                 \
+  struct Trait {                                            \
+    static constexpr auto value = fallback;                 \
+  };                                                        \
+  template <typename Rule>                                  \
+  struct Trait<Rule, std::void_t<decltype(Rule::member)>> { \
+    static constexpr auto value = Rule::member;             \
+  };
 
-// Whether a rule declares kAdvanceGiven and sets it.
-template <typename Rule, typename = void>
-struct AdvanceGiven {
-  static constexpr bool value = false;
-};
-template <typename Rule>
-struct AdvanceGiven<Rule, std::void_t<decltype(Rule::kAdvanceGiven)>> {
-  static constexpr bool value = Rule::kAdvanceGiven;
-};
+LUMRA_RULE_OPTION(StepsPerSample, kStepsPerSample, 1)
+LUMRA_RULE_OPTION(AdvanceGiven, kAdvanceGiven, false)
+LUMRA_RULE_OPTION(StepsAlongY, kStepsAlongY, false)
+LUMRA_RULE_OPTION(StepsAlongX, kStepsAlongX, false)
+#undef LUMRA_RULE_OPTION
 
-// Whether a rule declares kStepsAlongY and sets it.
-template <typename Rule, typename = void>
-struct StepsAlongY {
-  static constexpr bool value = false;
-};
+// Forms the runs of the frame's map when the rule reads them; called before the call's workers start.
 template <typename Rule>
-struct StepsAlongY<Rule, std::void_t<decltype(Rule::kStepsAlongY)>> {
-  static constexpr bool value = Rule::kStepsAlongY;
-};
-
-// Whether a rule declares kStepsAlongX and sets it.
-template <typename Rule, typename = void>
-struct StepsAlongX {
-  static constexpr bool value = false;
-};
-template <typename Rule>
-struct StepsAlongX<Rule, std::void_t<decltype(Rule::kStepsAlongX)>> {
-  static constexpr bool value = Rule::kStepsAlongX;
-};
+void formRunsRead(const RenderFrame& f) {
+  if (f.emptySpace && (StepsAlongY<Rule>::value || StepsAlongX<Rule>::value)) f.emptySpace->formRuns();
+}
 
 // Sample `step` of a ray up to its opacity test. Returns -1 when the sample lies inside the volume and reaches
 // low (its position and value in p and s); otherwise the number of the following steps that may be passed over

@@ -116,6 +116,7 @@ void castAllShadowedRows(const VariantArguments& a, const RenderFrame& frame, co
   const StepClipper<ShadowedRule<kTurn, kWholeSamplesLikely>::kEdge> clipper(frame, -static_cast<double>(a.ny / 2), 1.0,
                                                                              rule.sampleCount(frame), extent);
   rule.clipper = &clipper;
+  formRunsRead<ShadowedRule<kTurn, kWholeSamplesLikely>>(frame);
   // The workers' bands (rows past them stay as they are), shared out in chunks among one thread per core.
   const int rows = a.height / workers * workers;
   constexpr int kRowsPerChunk = 8;
@@ -137,7 +138,6 @@ void renderShadowed(const VariantArguments& a, int32_t gridSize) {
   allowForUnitDepthSteps(emptySpace, frame);
   const Turn turn = turnOf(frame.rotation);
   frame.emptySpace = emptySpace.ifUsable();
-  if (turn == Turn::kNone) emptySpace.formRuns();
   if (turn == Turn::kNone)
     castAllShadowedRows<Turn::kNone, true>(a, frame, grid, gridSize, kWorkers);
   else if (turn == Turn::kNoRoll)

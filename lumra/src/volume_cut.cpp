@@ -353,7 +353,7 @@ inline void exactSample(int16_t* row, const SampleToView& view, const SampleToVi
 // and that cell was resampled at the very sample being cut. So the cell is formed here from the source sample.
 inline void exactWholeSamples(int16_t* row, const int16_t* from, int32_t nx, int32_t ny, int32_t nz, int y, int z,
                               float front, int begin, int end) {
-  const float halfX = nx * 0.5f, halfY = ny * 0.5f, halfZ = nz * 0.5f;
+  const float halfY = ny * 0.5f, halfZ = nz * 0.5f;
   const float t = (static_cast<float>(y) - halfY) - front;
   if (t <= -1.0f) {
     std::fill(row + begin, row + end, kAir);
@@ -361,16 +361,18 @@ inline void exactWholeSamples(int16_t* row, const int16_t* from, int32_t nx, int
   }
   const float mapRow = (static_cast<float>(z) - halfZ) + static_cast<float>(kMapRowCentre);
   if (!(t < 6.0f) || !cellInside(mapRow, kMapRows - 1)) return;
+  end = std::min(end, nx - 1);  // the map's column x lies inside for x up to nx - 2
+  if (begin >= end) return;
   // The slab's cell: outside the volume, air, or the sample blended towards air.
   const int q = static_cast<int>(t);
-  const float weight = q <= 2 ? 0.0f : (q == 3 ? 0.5f : 1.0f);
   const bool inside = cellInside(static_cast<float>(y), ny - 1) && cellInside(static_cast<float>(z), nz - 1);
-  for (int x = begin; x < end; ++x) {
-    if (!cellInside((static_cast<float>(x) - halfX) + halfX, nx - 1)) continue;
-    float value = 0.0f;
-    if (inside) value = q <= 2 ? -1000.0f : weight * static_cast<float>(from[x]) - (1.0f - weight) * 1000.0f;
-    row[x] = roundedSample(value);
+  if (!inside || q <= 2) {
+    std::fill(row + begin, row + end, roundedSample(inside ? -1000.0f : 0.0f));
+    return;
   }
+  const float weight = q == 3 ? 0.5f : 1.0f;
+  for (int x = begin; x < end; ++x)
+    row[x] = roundedSample(weight * static_cast<float>(from[x]) - (1.0f - weight) * 1000.0f);
 }
 
 #if defined(LUMRA_CUT_LANES)
@@ -471,7 +473,8 @@ void cutAtDepthFrom(int16_t* volume, const int16_t* source, int32_t nx, int32_t 
 #else
   const bool lanes = false;
 #endif
-  // An unturned cut of even ny and nz needs no map (exactWholeSamples).
+  // An unturned cut of even ny and nz needs no map (exactWholeSamples); its memory is still asked for above, so
+  // that without it every cut leaves the volume alike.
   const bool wholeSamples = turnOf(rotation) == Turn::kNone && ny % 2 == 0 && nz % 2 == 0;
   // The map is complete before the volume changes: its workers are joined first.
   const int mapBand = (kMapRows + kCutWorkers - 1) / kCutWorkers;
